@@ -1,0 +1,29 @@
+#pragma once
+// The application object: start-up order, exit order and the single policy for errors that
+// escape any handler.
+#include <QApplication>
+#include <exception>
+
+namespace korvane {
+
+class App : public QApplication {
+    Q_OBJECT
+public:
+    App(int& argc, char** argv);
+    ~App() override;
+
+    static App* instance();
+
+    // Start-up steps 2 to 5: module values, MIDI kit, menu bar, Help binding, main window, Open.
+    void startUp();
+    // Exit: windows, menu bar, configuration values, protocol values, in that order.
+    void shutDown();
+
+    void Event_Open();
+    bool Event_UnhandledException(std::exception_ptr error);
+    bool _Helppdf_Action();
+
+    bool notify(QObject* receiver, QEvent* event) override;
+};
+
+}  // namespace korvane

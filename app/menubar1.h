@@ -1,0 +1,31 @@
+#pragma once
+// The one menu bar of the program: File, View, Edit, Help. The application and the main window
+// share this single object.
+#include <QMenuBar>
+
+class QAction;
+class QMenu;
+
+namespace korvane {
+
+class MenuBar1 : public QMenuBar {
+    Q_OBJECT
+public:
+    // The single instance, created on first use.
+    static MenuBar1* instance();
+    // Released at exit.
+    static void release();
+
+    // A menu or an item by its Name ("FileMenu", "FileLoad", ...); nullptr when there is none.
+    QMenu* menu(const QString& name) const;
+    QAction* item(const QString& name) const;
+
+private:
+    MenuBar1();
+    void Untitled0();
+    void Untitled1();
+    void Untitled2();
+    void Untitled3();
+};
+
+}  // namespace korvane

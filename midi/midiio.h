@@ -1,0 +1,102 @@
+#pragma once
+// The MIDI port window: port choosers, rescan, traffic monitor, acknowledgement counter, test
+// sender, and the one output path (outlong) of every message the program sends.
+#include <QListView>
+#include <QWidget>
+
+#include "app/layout.h"
+#include "app/memoryblock.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace korvane {
+
+class midiin;
+class midiout;
+class miditimer;
+
+// A traffic monitor list. Rows are inserted at the top or appended at the bottom in constant
+// time however long the list grows.
+class MonitorList : public QListView {
+    Q_OBJECT
+public:
+    explicit MonitorList(QWidget* parent = nullptr);
+    void insertTop(const QString& row);
+    void append(const QString& row);
+    void clear();
+    int rowCount() const;
+    QString row(int i) const;  // row 0 is the top
+
+private:
+    class Model;
+    Model* model_;
+};
+
+class midiio : public QWidget {
+    Q_OBJECT
+public:
+    // The live window, created on first use.
+    static midiio* instance();
+    // The live window or nullptr; never creates one.
+    static midiio* existing();
+    // Destroys the window (end of the run; tests).
+    static void destroyInstance();
+
+    bool fvisible = false;
+    int ackcnt = 0;
+
+    QGroupBox* GroupBox1() const;
+    midiin* midiin1() const;
+    QGroupBox* GroupBox2() const;
+    midiout* midiout1() const;
+    QPushButton* krefresk() const;
+    QPushButton* khide() const;
+    MonitorList* eListin() const;
+    MonitorList* eListout() const;
+    QPushButton* kclear() const;
+    QGroupBox* GroupBox7() const;
+    QLineEdit* midistring() const;
+    QPushButton* sendmidi() const;
+    QGroupBox* GroupBox8() const;
+    QLabel* ackcount() const;
+    miditimer* miditimer1() const;
+    MonitorList* eListblk() const;
+    QCheckBox* cback() const;
+    const layout::Registry& controls() const { return controls_; }
+
+    // Handlers.
+    void midiin1_threadkill();
+    void midiin1_threadrun();
+    void midiin1_change1();
+    void midiout1_change1();
+    void krefresk_Action();
+    void khide_Action();
+    void kclear_Action();
+    void sendmidi_Action();
+    void miditimer1_newdata(const MemoryBlock& block);
+    void Event_Resized();
+    void Event_Close();
+
+    // Methods.
+    void outlong(const MemoryBlock& block);
+    void setvisible(bool b);
+    void togvisible();
+    void incack();
+    void Midiok();
+    void Refreshmidi();
+    void Showpacket(const MemoryBlock& block);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    midiio();
+    ~midiio() override;
+    layout::Registry controls_;
+};
+
+}  // namespace korvane

@@ -1,0 +1,45 @@
+#pragma once
+// The far side of the MIDI cable: a unit that records every message it receives and answers as
+// the maker's devices do. The same model answers behind the virtual host (window tests) and on
+// the raw side of a kernel MIDI port (end-to-end tests in the VM).
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace korvane::test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class DeviceModel {
+public:
+    // Handles one complete message the program sent (F0 ... F7, as written); returns the replies
+    // to send back, in order, each one complete message.
+    std::vector<Bytes> receive(const Bytes& message);
+
+    // --- What the device holds and answers with ---
+    Bytes revision{0x01, 0x02, 0x10, 0x23, 0x00, 0x4B};  // payload of the 0x21 reply (6 or 10 bytes)
+    std::array<std::uint8_t, 4> ip{192, 168, 1, 20};
+    std::array<std::uint8_t, 4> mask{255, 255, 255, 0};
+    bool hasMask = true;                                  // the IP reply carries the mask
+    std::uint8_t options = 0;                             // monitor-controller option byte (0x2C/0x2E)
+    std::array<std::uint8_t, 6> wendel{0, 0, 0, 0x0F, 0x0F, 0};  // expansion-unit settings (0x2D/0x2F)
+    std::uint8_t gpio = 0;                                // last GPIO output bits (0x0A)
+
+    // --- Behaviour switches ---
+    bool silent = false;          // answers nothing at all
+    int dropAcks = 0;             // the next N acknowledgements are not sent
+
+    // --- What arrived ---
+    std::vector<Bytes> received;  // every message, whole, in order
+    Bytes image;                  // firmware bytes reassembled from the 0x04 blocks since the last 0x09
+    int blocks = 0;               // 0x04 blocks with data since the last 0x09
+    int endMarkers = 0;           // empty 0x04 blocks since the last 0x09
+    bool downloadMode = false;    // 0x09 seen
+
+    // Unpacks the payload of a main-family frame (7-bit groups with a high-bit byte each).
+    static Bytes unpack7e(const Bytes& message);
+    // Packs a payload into a main-family frame F0 7E 7F cmd n ... F7.
+    static Bytes frame7e(std::uint8_t cmd, const Bytes& payload);
+};
+
+}  // namespace korvane::test

@@ -1,0 +1,28 @@
+#pragma once
+// A desktop host for tests: keeps every message and beep, answers file dialogs from a queue
+// (an empty answer is a cancel), and never shows a window.
+#include <QStringList>
+#include <deque>
+#include <vector>
+
+#include "app/host.h"
+
+namespace korvane::test {
+
+class RecordingHost : public DesktopHost {
+public:
+    void messageBox(const QString& text) override { messages.push_back(text); }
+    void beep() override { ++beeps; }
+    std::optional<QString> fileDialog(const FileDialogRequest& request) override;
+    void openDocument(const QString& path) override { opened.push_back(path); }
+    QPoint mousePosition() override { return mouse; }
+
+    QStringList messages;
+    int beeps = 0;
+    std::vector<FileDialogRequest> dialogs;        // every dialog asked for, in order
+    std::deque<std::optional<QString>> answers;    // what the next dialogs answer; cancel when empty
+    QStringList opened;
+    QPoint mouse{100, 100};
+};
+
+}  // namespace korvane::test

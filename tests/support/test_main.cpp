@@ -1,0 +1,15 @@
+// Every test program runs inside the real application object, offscreen, so that the error
+// policy and the windows behave as in the program.
+#include <gtest/gtest.h>
+
+#include <QStandardPaths>
+
+#include "app/app.h"
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStandardPaths::setTestModeEnabled(true);
+    korvane::App app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
