@@ -6,6 +6,8 @@
 
 namespace korvane {
 
+class MenuBar1;
+
 class App : public QApplication {
     Q_OBJECT
 public:
@@ -13,6 +15,8 @@ public:
     ~App() override;
 
     static App* instance();
+    // The application's menu bar: the single MenuBar1, the same object the main window shows.
+    MenuBar1* MenuBar() const;
 
     // Start-up steps 2 to 5: module values, MIDI kit, menu bar, Help binding, main window, Open.
     void startUp();

@@ -24,13 +24,13 @@ void reportUnhandled(std::exception_ptr error);
 // Where reportUnhandled sends errors; the application installs itself at start-up.
 void setUnhandledHandler(std::function<void(std::exception_ptr)> handler);
 
-// Wraps an event handler so that an error ends only that handler and reaches the policy,
-// instead of unwinding through Qt's event code.
+// Wraps an event handler (a callable taking no arguments) so that an error ends only that
+// handler and reaches the policy, instead of unwinding through Qt's event code.
 template <class F>
 auto guarded(F f) {
-    return [f = std::move(f)](auto&&... args) {
+    return [f = std::move(f)]() {
         try {
-            f(std::forward<decltype(args)>(args)...);
+            f();
         } catch (...) {
             reportUnhandled(std::current_exception());
         }

@@ -10,6 +10,7 @@ void main::destroyInstance() { delete single; single = nullptr; }
 main::main() { setCentralWidget(new QWidget); timer1_ = new QTimer(this); }
 main::~main() = default;
 QWidget* main::content() const { return centralWidget(); }
+void main::Show() { show(); }
 void main::bindHandlers() {}
 void main::openControls() {}
 void main::AddMenuHandlers() {}

@@ -34,6 +34,9 @@ public:
     static main* existing();
     static void destroyInstance();
 
+    // Shows the window; the first time, its controls open and then its Open event runs.
+    void Show();
+
     // Properties.
     std::optional<QString> f;     // the chosen firmware file
     std::int32_t enabdelay = 0;
