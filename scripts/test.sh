@@ -13,3 +13,6 @@ cmake --build "$root/build" -j "$jobs"
 cmake -S "$root" -B "$root/build-asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=ON
 cmake --build "$root/build-asan" -j "$jobs"
 (cd "$root/build-asan" && ctest --output-on-failure -j "$jobs" --timeout 900)
+
+# End to end over a real kernel MIDI port, in a VM (tests/vm; README "End-to-end tests in a VM").
+bash "$root/tests/vm/run.sh" "$root/build"
