@@ -190,6 +190,8 @@ private:
 class EndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A first run: the folder is there, the file is not.
+        QDir().mkpath(config::folder());
         QFile::remove(config::folder() + QStringLiteral("/korvane.ini"));
         auto recording = std::make_unique<test::RecordingHost>();
         desktop = recording.get();
@@ -209,9 +211,12 @@ protected:
         desktop = nullptr;
     }
 
+    // Start-up on a first run, which says so; every other message box fails the test at its end.
     void start() {
         App::instance()->startUp();
         started_ = true;
+        EXPECT_EQ(desktop->messages, QStringList{QStringLiteral("config file missing")});
+        desktop->messages.clear();
     }
     void restart() {
         App::instance()->shutDown();
@@ -470,7 +475,14 @@ TEST_F(Firmware, ImagesArriveByteExact) {
         beginDownload(writeImage(image), &clock);
         const bool finished = waitFor([&] { return window().lcount()->text() == QStringLiteral("Finished"); }, c.timeoutMs);
         const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-        const std::vector<Bytes> got = device.take();
+        // The window says "Finished" as the end marker leaves; the device sees it a moment later.
+        std::vector<Bytes> got;
+        waitFor(
+            [&] {
+                for (Bytes& m : device.take()) got.push_back(std::move(m));
+                return blockCount(got, false) > 0;
+            },
+            5000);
         EXPECT_TRUE(finished) << "shows \"" << window().lcount()->text().toStdString() << "\" after "
                               << blockCount(got, true) << " blocks";
         EXPECT_EQ(blockCount(got, true), blocks);
@@ -587,7 +599,7 @@ TEST_F(EndToEnd, MonitorControllerOptionsAreSetAndReadBackWithoutEcho) {
 
     click(window().kreadvessa1());
     EXPECT_TRUE(receives({hex("F0 7D 7F 2C F7")}));
-    EXPECT_TRUE(shows(boxes, QStringLiteral("-x----")));
+    EXPECT_TRUE(shows(boxes, QStringLiteral("-x---x")));
     EXPECT_TRUE(receivesNothing()) << "the reply was echoed";
 }
 

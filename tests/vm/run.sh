@@ -4,8 +4,8 @@
 # korvane_vmdevice on the raw side of ALSA's virtual port. Exits with the tests' status.
 # Usage: run.sh [BUILD [GTEST-ARGS...]]   (BUILD: a configured and built build folder; default build/)
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-build=$(cd "${1:-$here/../../build}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd -P)
+build=$(cd "${1:-$here/../../build}" && pwd -P)
 shift || true
 for program in tests/vm/korvane_vm_endtoend tests/vm/korvane_vmdevice; do
   [ -x "$build/$program" ] || { echo "vm: $build/$program is missing: build first" >&2; exit 1; }

@@ -4,10 +4,10 @@
 # installed) with an uncompressed vmlinux, and a small busybox initramfs.
 # Usage: setup.sh DIR. Does nothing more once DIR holds a finished rig.
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
+here=$(cd "$(dirname "$0")" && pwd -P)
 dir=${1:?usage: setup.sh DIR}
 mkdir -p "$dir"
-dir=$(cd "$dir" && pwd)
+dir=$(cd "$dir" && pwd -P)
 
 packages=(qemu-system-x86 busybox-static alsa-utils kmod cpio xz-utils)
 missing=()

@@ -8,7 +8,7 @@
 #      VMIDI_TIMEOUT seconds (300), VMIDI_SMP (2), VMIDI_MEM MiB (768), VMIDI_KEEP=1 keeps the
 #      run folder (job, output, rc, times, console.log) also on success.
 set -u
-rig=$(cd "${1:?usage: vmrun.sh RIG JOB}" && pwd)
+rig=$(cd "${1:?usage: vmrun.sh RIG JOB}" && pwd -P)
 job=${2:?usage: vmrun.sh RIG JOB}
 [ -f "$rig/vmlinux" ] && [ -f "$rig/initrd.cpio.gz" ] || { echo "vmrun: $rig is not set up (setup.sh)" >&2; exit 125; }
 run=$(mktemp -d "$rig/run.XXXXXX")
