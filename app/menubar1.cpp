@@ -19,28 +19,27 @@ MenuBar1* single = nullptr;
 
 enum class Edit { Undo, Cut, Copy, Paste, Clear, SelectAll };
 
-// QTextEdit and QPlainTextEdit share the editing interface without sharing a base for it.
-template <class T>
-void editText(T* e, Edit op) {
-    const bool editable = !e->isReadOnly();
-    switch (op) {
-        case Edit::Undo: if (editable) e->undo(); break;
-        case Edit::Cut: if (editable) e->cut(); break;
-        case Edit::Copy: e->copy(); break;
-        case Edit::Paste: if (editable) e->paste(); break;
-        case Edit::Clear: if (editable) { QTextCursor c = e->textCursor(); c.removeSelectedText(); e->setTextCursor(c); } break;
-        case Edit::SelectAll: e->selectAll(); break;
-    }
+void clearSelection(QLineEdit* e) {
+    if (e->hasSelectedText()) e->del();
 }
 
-void editLine(QLineEdit* e, Edit op) {
+template <class TextArea>
+void clearSelection(TextArea* e) {
+    QTextCursor c = e->textCursor();
+    c.removeSelectedText();
+    e->setTextCursor(c);
+}
+
+// QLineEdit, QTextEdit and QPlainTextEdit share the editing slots without sharing a base for them.
+template <class Field>
+void editText(Field* e, Edit op) {
     const bool editable = !e->isReadOnly();
     switch (op) {
         case Edit::Undo: if (editable) e->undo(); break;
         case Edit::Cut: if (editable) e->cut(); break;
         case Edit::Copy: e->copy(); break;
         case Edit::Paste: if (editable) e->paste(); break;
-        case Edit::Clear: if (editable && e->hasSelectedText()) e->del(); break;
+        case Edit::Clear: if (editable) clearSelection(e); break;
         case Edit::SelectAll: e->selectAll(); break;
     }
 }
@@ -51,7 +50,7 @@ void editFocused(Edit op) {
     QWidget* w = QApplication::focusWidget();
     if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->lineEdit()) w = combo->lineEdit();
     if (auto* line = qobject_cast<QLineEdit*>(w))
-        editLine(line, op);
+        editText(line, op);
     else if (auto* plain = qobject_cast<QPlainTextEdit*>(w))
         editText(plain, op);
     else if (auto* rich = qobject_cast<QTextEdit*>(w))
