@@ -106,11 +106,11 @@ constexpr QSize kDesignSize{756, 438};
 constexpr int kListMargin = 12;  // the monitor lists keep the window's width less this
 
 using layout::Kind;
-using layout::Spec;
+using Control = layout::Spec;  // one row of the layout table
 
-Spec spec(const char* name, Kind kind, const char* container, const char* text, int left, int top, int width,
+Control control(const char* name, Kind kind, const char* container, const char* text, int left, int top, int width,
           int height) {
-    Spec s;
+    Control s;
     s.name = QString::fromLatin1(name);
     s.kind = kind;
     s.container = QString::fromLatin1(container);
@@ -122,35 +122,35 @@ Spec spec(const char* name, Kind kind, const char* container, const char* text, 
     return s;
 }
 
-Spec list(const char* name, const char* heading, int left, int top, int width, int height) {
-    Spec s = spec(name, Kind::Listbox, "", heading, left, top, width, height);
+Control list(const char* name, const char* heading, int left, int top, int width, int height) {
+    Control s = control(name, Kind::Listbox, "", heading, left, top, width, height);
     const QString h = s.text;
     s.make = [h](QWidget* parent) { return new MonitorList(h, parent); };
     return s;
 }
 
 // The window's controls, in creation order, in window coordinates.
-std::vector<Spec> controlTable() {
-    std::vector<Spec> t;
-    t.push_back(spec("GroupBox1", Kind::GroupBox, "", "Midi Input", 5, 0, 320, 59));
-    t.push_back(spec("midiin1", Kind::Chooser, "GroupBox1", "", 10, 27, 310, 20));
+std::vector<Control> controlTable() {
+    std::vector<Control> t;
+    t.push_back(control("GroupBox1", Kind::GroupBox, "", "Midi Input", 5, 0, 320, 59));
+    t.push_back(control("midiin1", Kind::Chooser, "GroupBox1", "", 10, 27, 310, 20));
     t.back().make = [](QWidget* parent) { return new midiin(parent); };
-    t.push_back(spec("GroupBox2", Kind::GroupBox, "", "Midi Output", 333, 0, 320, 59));
-    t.push_back(spec("midiout1", Kind::Chooser, "GroupBox2", "", 338, 27, 310, 19));
+    t.push_back(control("GroupBox2", Kind::GroupBox, "", "Midi Output", 333, 0, 320, 59));
+    t.push_back(control("midiout1", Kind::Chooser, "GroupBox2", "", 338, 27, 310, 19));
     t.back().make = [](QWidget* parent) { return new midiout(parent); };
-    t.push_back(spec("krefresk", Kind::PushButton, "", "Refresh", 282, 60, 95, 20));
-    t.push_back(spec("khide", Kind::PushButton, "", "Hide", 670, 393, 80, 20));
+    t.push_back(control("krefresk", Kind::PushButton, "", "Refresh", 282, 60, 95, 20));
+    t.push_back(control("khide", Kind::PushButton, "", "Hide", 670, 393, 80, 20));
     t.push_back(list("eListin", "Input Events", 5, 88, 581, 124));
     t.push_back(list("eListout", "Output Events", 5, 224, 745, 141));
-    t.push_back(spec("kclear", Kind::PushButton, "", "Clear", 591, 393, 65, 20));
-    t.push_back(spec("GroupBox7", Kind::GroupBox, "", "Test Midi TX String", 5, 374, 572, 44));
-    t.push_back(spec("midistring", Kind::TextField, "GroupBox7", "", 15, 392, 436, 22));
-    t.push_back(spec("sendmidi", Kind::PushButton, "GroupBox7", "Send", 474, 394, 80, 18));
-    t.push_back(spec("GroupBox8", Kind::GroupBox, "", "Ack Count", 664, 0, 86, 59));
-    t.push_back(spec("ackcount", Kind::Label, "GroupBox8", "0", 684, 27, 46, 20));
+    t.push_back(control("kclear", Kind::PushButton, "", "Clear", 591, 393, 65, 20));
+    t.push_back(control("GroupBox7", Kind::GroupBox, "", "Test Midi TX String", 5, 374, 572, 44));
+    t.push_back(control("midistring", Kind::TextField, "GroupBox7", "", 15, 392, 436, 22));
+    t.push_back(control("sendmidi", Kind::PushButton, "GroupBox7", "Send", 474, 394, 80, 18));
+    t.push_back(control("GroupBox8", Kind::GroupBox, "", "Ack Count", 664, 0, 86, 59));
+    t.push_back(control("ackcount", Kind::Label, "GroupBox8", "0", 684, 27, 46, 20));
     t.back().apply = [](QWidget* w) { static_cast<QLabel*>(w)->setAlignment(Qt::AlignLeft | Qt::AlignVCenter); };
     t.push_back(list("eListblk", "Input Blocks", 591, 88, 159, 124));
-    t.push_back(spec("cback", Kind::CheckBox, "", "Show Ack", 664, 63, 86, 20));
+    t.push_back(control("cback", Kind::CheckBox, "", "Show Ack", 664, 63, 86, 20));
     return t;
 }
 

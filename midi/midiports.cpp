@@ -42,6 +42,18 @@ void refreshRows(QComboBox* box, bool inputs, const QString& key, const std::fun
     }
 }
 
+// After an open attempt: a row that opened is saved; otherwise the chooser goes back to "Select"
+// (its change handling runs again, nested) and only then the user is told. True when open.
+bool settleOpen(QComboBox* box, int err, const QString& row, const QString& key, const QString& message) {
+    if (err == pm::NoError) {
+        config::putstring(key, row);
+        return true;
+    }
+    box->setCurrentIndex(0);
+    host().messageBox(message + QString::number(err));
+    return false;
+}
+
 // The device index of a port row: the number before its first ':'.
 int deviceIndex(const QString& row) { return row.section(QLatin1Char(':'), 0, 0).trimmed().toInt(); }
 
@@ -68,13 +80,8 @@ void midiin::Event_Change() {
         const QString text = itemText(row);
         const int err = stream->OpenInput(deviceIndex(text), kQueueSize);
         emit threadrun(this);
-        portopen = err == pm::NoError;
-        if (portopen) {
-            config::putstring(QStringLiteral("Minport"), text);
-        } else {
-            setCurrentIndex(0);  // runs this handling again, nested: polling ends stopped
-            host().messageBox(QStringLiteral("bad input port ") + QString::number(err));
-        }
+        // A failure passes through "Select" again, which stops polling once more.
+        portopen = settleOpen(this, err, text, QStringLiteral("Minport"), QStringLiteral("bad input port "));
     }
     emit change1(this);
 }
@@ -102,13 +109,7 @@ void midiout::Event_Change() {
         stream = std::make_shared<PortMidiStream>();
         const QString text = itemText(row);
         const int err = stream->OpenOutput(deviceIndex(text), kBufferSize, kLatency);
-        portopen = err == pm::NoError;
-        if (portopen) {
-            config::putstring(QStringLiteral("Moutport"), text);
-        } else {
-            setCurrentIndex(0);  // runs this handling again, nested
-            host().messageBox(QStringLiteral("open midi output error:") + QString::number(err));
-        }
+        portopen = settleOpen(this, err, text, QStringLiteral("Moutport"), QStringLiteral("open midi output error:"));
     }
     emit change1(this);
 }

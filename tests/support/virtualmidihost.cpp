@@ -315,3 +315,8 @@ void VirtualMidiHost::enqueue(Stream& s, std::uint32_t message) {
 }
 
 }  // namespace korvane::test
+
+// PortMidi 217 leaks a few bytes of its own in every Pm_Initialize (its default-device lookup).
+// Every test program that can reach the real library links this file through the fixture, so
+// here LeakSanitizer is told to leave that one library's allocations alone, and nothing else.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libportmidi.so\n"; }
