@@ -27,6 +27,8 @@ void AppFixture::SetUp() {
 void AppFixture::TearDown() {
     if (started_) App::instance()->shutDown();
     started_ = false;
+    // The port window closes its streams on the host that opened them, so it goes first.
+    midiio::destroyInstance();
     setMidiHost(nullptr);
     setHost(nullptr);
     midi = nullptr;
