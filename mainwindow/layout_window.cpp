@@ -15,15 +15,15 @@ std::vector<Spec> main::tabPanelSpecs() {
 }
 
 std::vector<Spec> main::windowLevelSpecs() {
-    std::vector<Spec> specs{
+    Spec abortKey = key("kabort", -1, "", 12, 462, 82, 20, KeyGroup::Status);
+    abortKey.visible = false;  // shown while a firmware download runs
+    return {
         {.name = "kclose", .kind = Kind::PushButton, .left = 514, .top = 461, .width = 80, .height = 20,
          .text = "Close"},
-        key("kabort", -1, "", 12, 462, 82, 20, KeyGroup::Status),
+        abortKey,
         {.name = "kview", .kind = Kind::BevelButton, .left = 205, .top = 461, .width = 97, .height = 22,
          .text = "View Comms"},
     };
-    specs[1].visible = false;  // shown while a firmware download runs
-    return specs;
 }
 
 }  // namespace korvane
