@@ -217,9 +217,16 @@ private:
     static std::vector<layout::Spec> windowLevelSpecs();
     void bindHandlers();
     void openControls();
+    // Binding helpers: every handler runs guarded.
+    void onClick(QAbstractButton* button, void (main::*handler)());
+    void onToggle(QAbstractButton* box, void (main::*handler)());
+    void onKey(tqkey* key, void (main::*onAction)(tqkey*), void (main::*onOpen1)(tqkey*));
+    void onMenu(const char* item, bool (main::*handler)());
 
     layout::Registry controls_;
     QTimer* timer1_ = nullptr;
+    bool opened_ = false;                            // the controls have opened (first Show)
+    std::vector<QMetaObject::Connection> menuLinks_;  // the File items bound to this window
 };
 
 }  // namespace korvane
