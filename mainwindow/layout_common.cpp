@@ -8,9 +8,9 @@ namespace korvane::mainlayout {
 
 QString page(int n) { return QStringLiteral("TabPanel1/") + QString::number(n); }
 
-layout::Spec key(const QString& name, int index, const QString& container, int left, int top,
+layout::Row key(const QString& name, int index, const QString& container, int left, int top,
                  int width, int height, KeyGroup group) {
-    layout::Spec s{.name = name, .index = index, .kind = layout::Kind::Key, .container = container,
+    layout::Row s{.name = name, .index = index, .kind = layout::Kind::Key, .container = container,
                    .left = left, .top = top, .width = width, .height = height};
     s.make = [index](QWidget* parent) -> QWidget* {
         return index >= 0 ? new tqkey(index, parent) : new tqkey(parent);
@@ -28,9 +28,9 @@ layout::Spec key(const QString& name, int index, const QString& container, int l
     return s;
 }
 
-layout::Spec label(const QString& name, const QString& container, int left, int top, int width,
+layout::Row label(const QString& name, const QString& container, int left, int top, int width,
                    int height, const QString& text, Qt::Alignment align, bool bold, bool transparent) {
-    layout::Spec s{.name = name, .kind = layout::Kind::Label, .container = container, .left = left,
+    layout::Row s{.name = name, .kind = layout::Kind::Label, .container = container, .left = left,
                    .top = top, .width = width, .height = height, .text = text};
     s.apply = [align, bold, transparent](QWidget* w) {
         auto* l = static_cast<QLabel*>(w);

@@ -6,7 +6,7 @@
 
 #include "app/layout.h"
 
-// The tables name only the fields that differ from a Spec's defaults; every other field keeps its
+// The tables name only the fields that differ from a Row's defaults; every other field keeps its
 // default member value on purpose.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
@@ -19,11 +19,11 @@ enum class KeyGroup { Switch, Status };
 QString page(int n);
 
 // A key widget (a control-array member when index >= 0), unlit, with its group's design values.
-layout::Spec key(const QString& name, int index, const QString& container, int left, int top,
+layout::Row key(const QString& name, int index, const QString& container, int left, int top,
                  int width, int height, KeyGroup group);
 
 // A label: single line, opaque unless transparent, in the given alignment and weight.
-layout::Spec label(const QString& name, const QString& container, int left, int top, int width,
+layout::Row label(const QString& name, const QString& container, int left, int top, int width,
                    int height, const QString& text, Qt::Alignment align = Qt::AlignLeft,
                    bool bold = false, bool transparent = false);
 

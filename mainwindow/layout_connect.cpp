@@ -4,10 +4,10 @@
 namespace korvane {
 
 using layout::Kind;
-using layout::Spec;
+using layout::Row;
 using namespace mainlayout;
 
-std::vector<Spec> main::connectSpecs() {
+std::vector<Row> main::connectRows() {
     const QString tab = page(0);
     return {
         {.name = "ProgressWheel1", .index = 1, .kind = Kind::ProgressWheel, .container = tab,

@@ -4,10 +4,10 @@
 namespace korvane {
 
 using layout::Kind;
-using layout::Spec;
+using layout::Row;
 using namespace mainlayout;
 
-std::vector<Spec> main::debugSpecs() {
+std::vector<Row> main::debugRows() {
     const QString tab = page(6);
     return {
         {.name = "dbugaddr", .kind = Kind::TextField, .container = tab, .left = 69, .top = 71,

@@ -4,10 +4,10 @@
 namespace korvane {
 
 using layout::Kind;
-using layout::Spec;
+using layout::Row;
 using namespace mainlayout;
 
-std::vector<Spec> main::delkaSpecs() {
+std::vector<Row> main::delkaRows() {
     const QString tab = page(5);
     return {
         {.name = "GroupBox17", .kind = Kind::GroupBox, .container = tab, .left = 18, .top = 44,

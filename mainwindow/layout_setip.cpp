@@ -6,7 +6,7 @@
 namespace korvane {
 
 using layout::Kind;
-using layout::Spec;
+using layout::Row;
 using namespace mainlayout;
 
 namespace {
@@ -21,7 +21,7 @@ void addressField(QWidget* w) {
 }
 }  // namespace
 
-std::vector<Spec> main::setipSpecs() {
+std::vector<Row> main::setipRows() {
     const QString tab = page(2);
     return {
         {.name = "GroupBox9", .kind = Kind::GroupBox, .container = tab, .left = 21, .top = 278,

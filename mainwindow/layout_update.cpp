@@ -6,7 +6,7 @@
 namespace korvane {
 
 using layout::Kind;
-using layout::Spec;
+using layout::Row;
 using namespace mainlayout;
 
 namespace {
@@ -17,7 +17,7 @@ void percentBar(QWidget* w) {
 }
 }  // namespace
 
-std::vector<Spec> main::updateSpecs() {
+std::vector<Row> main::updateRows() {
     const QString tab = page(1);
     return {
         {.name = "dlbox", .kind = Kind::GroupBox, .container = tab, .left = 22, .top = 239,

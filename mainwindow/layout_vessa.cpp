@@ -4,18 +4,18 @@
 namespace korvane {
 
 using layout::Kind;
-using layout::Spec;
+using layout::Row;
 using namespace mainlayout;
 
 namespace {
 // The GPIO keys: output row `led` 0 to 6, input row `led2` 0 to 7, all 22 x 22.
 constexpr int ledLeft[] = {316, 346, 380, 414, 448, 482, 516};
 constexpr int led2Left[] = {315, 346, 380, 414, 448, 482, 516, 550};
-Spec outputKey(int i) { return key("led", i, "gbgptest", ledLeft[i], 318, 22, 22, KeyGroup::Switch); }
-Spec inputKey(int i) { return key("led2", i, "gbgptest", led2Left[i], 373, 22, 22, KeyGroup::Switch); }
+Row outputKey(int i) { return key("led", i, "gbgptest", ledLeft[i], 318, 22, 22, KeyGroup::Switch); }
+Row inputKey(int i) { return key("led2", i, "gbgptest", led2Left[i], 373, 22, 22, KeyGroup::Switch); }
 }  // namespace
 
-std::vector<Spec> main::vessaSpecs() {
+std::vector<Row> main::vessaRows() {
     const QString tab = page(3);
     return {
         {.name = "kreadvessa", .kind = Kind::BevelButton, .container = tab, .left = 35, .top = 50,

@@ -7,7 +7,7 @@
 namespace korvane {
 
 using layout::Kind;
-using layout::Spec;
+using layout::Row;
 using namespace mainlayout;
 
 namespace {
@@ -22,12 +22,12 @@ QWidget* speakerList(QWidget* parent) {
     return list;
 }
 // The speaker-format keys: the member index is the format code it selects.
-Spec formatKey(int format, int left, int top) {
+Row formatKey(int format, int left, int top) {
     return key("kwmono", format, "GroupBox14", left, top, 70, 35, KeyGroup::Switch);
 }
 }  // namespace
 
-std::vector<Spec> main::wendelSpecs() {
+std::vector<Row> main::wendelRows() {
     const QString tab = page(4);
     return {
         {.name = "GroupBox13", .kind = Kind::GroupBox, .container = tab, .left = 25, .top = 50,

@@ -4,18 +4,18 @@
 namespace korvane {
 
 using layout::Kind;
-using layout::Spec;
+using layout::Row;
 using namespace mainlayout;
 
-std::vector<Spec> main::tabPanelSpecs() {
+std::vector<Row> main::tabPanelRows() {
     return {
         {.name = "TabPanel1", .kind = Kind::TabPanel, .left = 12, .top = 0, .width = 589, .height = 448,
          .text = "Connect\nUpdate S/W\nSet IP\nVessa\nWendel\nDelka\nDebug", .selected = 0},
     };
 }
 
-std::vector<Spec> main::windowLevelSpecs() {
-    Spec abortKey = key("kabort", -1, "", 12, 462, 82, 20, KeyGroup::Status);
+std::vector<Row> main::windowLevelRows() {
+    Row abortKey = key("kabort", -1, "", 12, 462, 82, 20, KeyGroup::Status);
     abortKey.visible = false;  // shown while a firmware download runs
     return {
         {.name = "kclose", .kind = Kind::PushButton, .left = 514, .top = 461, .width = 80, .height = 20,

@@ -40,14 +40,14 @@ main::main()
     layout()->activate();
 
     // CreateControls: the tab panel first, then each tab's controls, the window-level controls last.
-    std::vector<layout::Spec> specs = tabPanelSpecs();
-    for (auto part : {connectSpecs, updateSpecs, debugSpecs, setipSpecs, vessaSpecs, wendelSpecs,
-                      delkaSpecs, windowLevelSpecs}) {
-        std::vector<layout::Spec> more = part();
-        specs.insert(specs.end(), std::make_move_iterator(more.begin()),
+    std::vector<layout::Row> rows = tabPanelRows();
+    for (auto part : {connectRows, updateRows, debugRows, setipRows, vessaRows, wendelRows,
+                      delkaRows, windowLevelRows}) {
+        std::vector<layout::Row> more = part();
+        rows.insert(rows.end(), std::make_move_iterator(more.begin()),
                      std::make_move_iterator(more.end()));
     }
-    layout::build(area, specs, controls_);
+    layout::build(area, rows, controls_);
     timer1_ = new QTimer(this);
     timer1_->setObjectName(QStringLiteral("Timer1"));
     timer1_->setInterval(50);

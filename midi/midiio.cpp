@@ -106,7 +106,7 @@ constexpr QSize kDesignSize{756, 438};
 constexpr int kListMargin = 12;  // the monitor lists keep the window's width less this
 
 using layout::Kind;
-using Control = layout::Spec;  // one row of the layout table
+using Control = layout::Row;  // one row of the layout table
 
 Control control(const char* name, Kind kind, const char* container, const char* text, int left, int top, int width,
           int height) {

@@ -23,7 +23,6 @@ protected:
 };
 
 TEST_F(ConnectTab, WithNoPortsTheStatusKeyIsLitRedAndAsksForAPort) {
-    GTEST_SKIP() << "needs port window and key widget";
     start();
     tqkey* k = window().showmidi();
     EXPECT_EQ(k->caption, notOpen);
@@ -33,7 +32,6 @@ TEST_F(ConnectTab, WithNoPortsTheStatusKeyIsLitRedAndAsksForAPort) {
 }
 
 TEST_F(ConnectTab, WithBothSavedPortsTheStatusKeyReadsMidiOkInLime) {
-    GTEST_SKIP() << "needs port window, port choosers, virtual MIDI host and key widget";
     startWithDevice();
     tqkey* k = window().showmidi();
     EXPECT_EQ(k->caption, QStringLiteral("Midi OK"));
@@ -62,7 +60,6 @@ TEST_F(ConnectTab, PortReportsSetTheCaptionAndTheKeyStaysLit) {
 }
 
 TEST_F(ConnectTab, PortReportsChooseTheLimeOrRedScheme) {
-    GTEST_SKIP() << "needs key widget";
     start();
     tqkey* k = window().showmidi();
     window().setmidiok(true);
@@ -81,7 +78,6 @@ TEST_F(ConnectTab, PortReportsChooseTheLimeOrRedScheme) {
 }
 
 TEST_F(ConnectTab, StatusKeyAndViewCommsWorkOneToggleOfThePortWindow) {
-    GTEST_SKIP() << "needs port window";
     start();
     main& w = window();
     midiio& p = port();

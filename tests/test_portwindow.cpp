@@ -24,20 +24,6 @@
 namespace korvane::test {
 namespace {
 
-// The saved ports live in the configuration file, loaded at start-up.
-bool configAvailable() { return !config::folder().isEmpty(); }
-// Monitor rows and the test sender's tokens come from the shared text helpers.
-bool textHelpersAvailable() {
-    QString t = QStringLiteral("F0 7E");
-    const QString first = tqsr::splitspace2(t);
-    return first == QStringLiteral("F0") && t == QStringLiteral("7E") &&
-           tqsr::mb2hex(MemoryBlock{0xF0, 0x7E}, 2) == QStringLiteral("F0 7E ");
-}
-#define REQUIRE_CONFIG() \
-    if (!configAvailable()) GTEST_SKIP() << "the configuration file is not written on this branch"
-#define REQUIRE_TEXT_HELPERS() \
-    if (!textHelpersAvailable()) GTEST_SKIP() << "tqsr's hexadecimal text and splitting are not on this branch"
-
 class PortWindow : public AppFixture {
 protected:
     // The program running, its port window there (the main window's Open creates it; where it
@@ -219,7 +205,6 @@ TEST_F(PortWindow, FailedOpensEndOnSelectAndSpeakAfterTheNestedChange) {
 }
 
 TEST_F(PortWindow, SavedPortsReopenAtStart) {
-    REQUIRE_CONFIG();
     plugDevice();
     saveDevicePorts();
     midiio& w = open();
@@ -232,7 +217,6 @@ TEST_F(PortWindow, SavedPortsReopenAtStart) {
 }
 
 TEST_F(PortWindow, SavedRowsMatchIgnoringCaseButNotUnderAnotherIndex) {
-    REQUIRE_CONFIG();
     plugDevice();
     writeConfigFile({"Minport", QStringLiteral("%1:UNIT 1 - alsa").arg(deviceIn), "Moutport",
                      QStringLiteral("%1:Unit 1 - ALSA").arg(deviceOut + 5)});
@@ -244,7 +228,6 @@ TEST_F(PortWindow, SavedRowsMatchIgnoringCaseButNotUnderAnotherIndex) {
 }
 
 TEST_F(PortWindow, ChoicesAreSavedOnlyWhenTheOpenSucceeds) {
-    REQUIRE_CONFIG();
     plugDevice();
     const int other = midi->addPort("Other", true, true);
     saveDevicePorts();
@@ -265,25 +248,19 @@ TEST_F(PortWindow, RefreshClosesAndReopensBothPorts) {
     midiio& w = open();
     choose(w.midiin1(), deviceIn);
     choose(w.midiout1(), deviceOut);
-    const bool saved = configAvailable();
     record(w);
     QTest::mouseClick(w.krefresk(), Qt::LeftButton);
     EXPECT_EQ(midi->terminateCount, 1);
-    if (saved) {
-        EXPECT_EQ(events(), (std::vector<std::string>{"kill", "in change1 msgs=0", "kill", "run", "in change1 msgs=0",
-                                                      "out change1 msgs=0", "out change1 msgs=0"}));
-        EXPECT_TRUE(w.midiin1()->portopen);
-        EXPECT_TRUE(w.midiout1()->portopen);
-        midi->sendToProgram(deviceIn, hex("90 40 7F"));
-        EXPECT_EQ(pollBlocks(), std::vector<std::string>{"90 40 7F 00"});
-    } else {
-        EXPECT_EQ(events(), (std::vector<std::string>{"kill", "in change1 msgs=0", "out change1 msgs=0"}));
-    }
+    EXPECT_EQ(events(), (std::vector<std::string>{"kill", "in change1 msgs=0", "kill", "run", "in change1 msgs=0",
+                                                  "out change1 msgs=0", "out change1 msgs=0"}));
+    EXPECT_TRUE(w.midiin1()->portopen);
+    EXPECT_TRUE(w.midiout1()->portopen);
+    midi->sendToProgram(deviceIn, hex("90 40 7F"));
+    EXPECT_EQ(pollBlocks(), std::vector<std::string>{"90 40 7F 00"});
     EXPECT_TRUE(desktop->messages.isEmpty());
 }
 
 TEST_F(PortWindow, RefreshAfterUnplugLeavesTheChoosersOnSelect) {
-    REQUIRE_CONFIG();
     plugDevice();
     saveDevicePorts();
     midiio& w = open();
@@ -356,7 +333,6 @@ TEST_F(PortWindow, UnpluggedWhileOpenFailsWithoutHanging) {
 
 TEST_F(PortWindow, HiddenButAliveAfterStart) {
     start();
-    if (!midiio::existing()) GTEST_SKIP() << "the main window's Open, which creates the port window, is not on this branch";
     midiio& w = port();
     EXPECT_TRUE(w.isHidden());
     EXPECT_FALSE(w.fvisible);
@@ -390,7 +366,6 @@ TEST_F(PortWindow, MonitorListsTrafficOnlyWhileTheUserHasTheWindowOpen) {
 }
 
 TEST_F(PortWindow, MonitorRowTexts) {
-    REQUIRE_TEXT_HELPERS();
     midiio& w = openWithDevice();
     w.setvisible(true);
     w.outlong(MemoryBlock{0xF0, 0x7E, 0x7F, 0x11, 0x00, 0xF7});
@@ -459,7 +434,6 @@ TEST_F(PortWindow, ResizingStretchesTheTwoEventLists) {
 // ---- test sender ----
 
 TEST_F(PortWindow, TestSenderSendsOneByteForEachToken) {
-    REQUIRE_TEXT_HELPERS();
     struct Case {
         const char* typed;
         const char* device;  // what the device receives; nullptr: nothing sent

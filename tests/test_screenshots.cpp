@@ -47,7 +47,6 @@ TEST_F(Screenshots, EveryTabOfTheMainWindow) {
 }
 
 TEST_F(Screenshots, ThePortWindow) {
-    GTEST_SKIP() << "needs port window";
     start();
     midiio& p = port();
     p.setvisible(true);

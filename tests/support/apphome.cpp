@@ -2,16 +2,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include "app/config.h"
 
 namespace korvane::test {
 
 QString freshConfigFolder(bool create) {
-    static QTemporaryDir home;
-    static const bool moved = qputenv("HOME", home.path().toLocal8Bit());
-    (void)moved;
     const QString folder = config::folder();
     QDir(folder).removeRecursively();
     if (create) QDir().mkpath(folder);

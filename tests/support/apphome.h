@@ -1,13 +1,11 @@
 #pragma once
-// A home folder of this test process's own: ctest runs test programs side by side, and in
-// QStandardPaths' test mode they would otherwise all share one configuration file.
+// The configuration folder of this test process (its home folder is its own, see test_main).
 #include <QByteArray>
 #include <QString>
 
 namespace korvane::test {
 
-// Points HOME at this process's own folder (once) and empties the configuration folder;
-// creates it again when `create` is true. Returns the configuration folder.
+// Empties the configuration folder; creates it again when `create` is true. Returns the folder.
 QString freshConfigFolder(bool create = true);
 // The configuration file of the program.
 QString configFilePath();

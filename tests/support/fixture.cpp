@@ -15,6 +15,8 @@
 namespace korvane::test {
 
 void AppFixture::SetUp() {
+    // The user's configuration folder exists on a desktop; the file does not on a first run.
+    QDir().mkpath(config::folder());
     QFile::remove(configPath());
     auto d = std::make_unique<RecordingHost>();
     desktop = d.get();
