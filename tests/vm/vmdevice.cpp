@@ -1,7 +1,8 @@
 // The device on the far side of a kernel MIDI port. What the program writes through PortMidi and
 // the ALSA sequencer comes out of the port's raw MIDI file as a plain byte stream; this program
-// reads it, assembles whole system-exclusive messages, hands each to the same DeviceModel that
-// answers behind the virtual host in the window tests, and writes the model's replies back.
+// reads it and hands it to the same DeviceModel that answers behind the virtual host in the
+// window tests, which cuts it into whole system-exclusive messages, and writes the model's
+// replies back one message at a time.
 //
 // Usage: korvane_vmdevice RAWMIDI REPORTDIR      (RAWMIDI e.g. /dev/snd/midiC0D0)
 //
@@ -12,8 +13,8 @@
 //                    wendel HEX... (6 bytes), gpio N, silent 0|1, dropAcks N
 //   send HEX...      writes one message towards the program, unasked
 //   quit             report, then end (so does the end of standard input, and SIGTERM)
-// Every message is also shown on standard output as it arrives ("rx HEX") and every reply as
-// it leaves ("tx HEX").
+// Every message is also shown on standard output as it arrives ("rx HEX") and every message
+// towards the program as it leaves ("tx HEX").
 #include <fcntl.h>
 #include <poll.h>
 #include <sound/asound.h>
@@ -43,53 +44,19 @@ using korvane::vm::toHex;
 volatile std::sig_atomic_t stopRequested = 0;
 void onStop(int) { stopRequested = 1; }
 
-// Cuts the raw byte stream into whole F0 ... F7 messages. Real-time bytes may sit anywhere, even
-// inside a message, and belong to none; any other byte outside a message is kept as stray.
-class Assembler {
-public:
-    // A complete message, or nothing yet.
-    bool feed(std::uint8_t b, Bytes& complete) {
-        if (b >= 0xF8) { ++realtime; return false; }
-        if (b == 0xF0) {
-            if (inMessage_) ++unfinished;
-            current_.assign(1, b);
-            inMessage_ = true;
-            return false;
-        }
-        if (!inMessage_) { stray.push_back(b); return false; }
-        if (b & 0x80 && b != 0xF7) {
-            // A status byte ends a message that had no F7; it is not part of it.
-            ++unfinished;
-            inMessage_ = false;
-            stray.push_back(b);
-            return false;
-        }
-        current_.push_back(b);
-        if (b != 0xF7) return false;
-        inMessage_ = false;
-        complete.swap(current_);
-        current_.clear();
-        return true;
-    }
-
-    Bytes stray;
-    int realtime = 0;
-    int unfinished = 0;
-
-private:
-    Bytes current_;
-    bool inMessage_ = false;
-};
-
 class RawDevice {
 public:
-    RawDevice(int fd, std::string reportDir) : fd_(fd), reportDir_(std::move(reportDir)) {}
+    RawDevice(int fd, std::string reportDir) : fd_(fd), reportDir_(std::move(reportDir)) {
+        model_.outlet = [this](const Bytes& bytes) {
+            std::printf("tx %s\n", toHex(bytes).c_str());
+            if (!writeMessage(bytes)) std::fprintf(stderr, "vmdevice: a message could not be written\n");
+        };
+    }
 
     int run();
 
 private:
     bool readMidi();  // false when the port failed
-    void answer(const Bytes& message);
     bool writeMessage(const Bytes& message);
     void command(const std::string& line);
     bool set(const std::string& name, std::istringstream& rest);
@@ -98,7 +65,7 @@ private:
     int fd_;
     std::string reportDir_;
     DeviceModel model_;
-    Assembler assembler_;
+    std::size_t shown_ = 0;  // messages of model_.received already shown
     std::string input_;
     bool quit_ = false;
 };
@@ -154,19 +121,13 @@ bool RawDevice::readMidi() {
             return false;
         }
         if (got == 0) return true;
-        Bytes message;
-        for (ssize_t i = 0; i < got; ++i)
-            if (assembler_.feed(buffer[i], message)) answer(message);
+        // The model cuts the stream into whole messages; real-time bytes belong to none.
+        const std::vector<Bytes> replies = model_.feed(buffer, static_cast<std::size_t>(got));
+        for (; shown_ < model_.received.size(); ++shown_)
+            std::printf("rx %s\n", toHex(model_.received[shown_]).c_str());
+        for (const Bytes& reply : replies) model_.send(reply);
+        std::fflush(stdout);
     }
-}
-
-void RawDevice::answer(const Bytes& message) {
-    std::printf("rx %s\n", toHex(message).c_str());
-    for (const Bytes& reply : model_.receive(message)) {
-        std::printf("tx %s\n", toHex(reply).c_str());
-        if (!writeMessage(reply)) std::fprintf(stderr, "vmdevice: a reply could not be written\n");
-    }
-    std::fflush(stdout);
 }
 
 // One whole message, then wait until the kernel has passed it on: a device answers one short
@@ -253,6 +214,7 @@ void RawDevice::command(const std::string& line) {
                     model_.image.size(), model_.received.size());
     } else if (verb == "clear") {
         model_.received.clear();
+        shown_ = 0;
         std::printf("ok clear\n");
     } else if (verb == "set") {
         std::string name;
@@ -264,8 +226,7 @@ void RawDevice::command(const std::string& line) {
         std::getline(in >> std::ws, rest);
         auto bytes = fromHex(rest);
         if (bytes && !bytes->empty()) {
-            std::printf("tx %s\n", toHex(*bytes).c_str());
-            writeMessage(*bytes);
+            model_.send(*bytes);
             std::printf("ok send\n");
         } else {
             std::printf("error send: %s\n", line.c_str());
@@ -300,9 +261,8 @@ void RawDevice::report() {
         << "options " << toHex({model_.options}) << '\n'
         << "gpio " << toHex({model_.gpio}) << '\n'
         << "wendel " << toHex(Bytes(model_.wendel.begin(), model_.wendel.end())) << '\n'
-        << "stray " << toHex(assembler_.stray) << '\n'
-        << "unfinished " << assembler_.unfinished << '\n'
-        << "realtime " << assembler_.realtime << '\n';
+        << "resets " << model_.resets << '\n'
+        << "factoryResets " << model_.factoryResets << '\n';
 }
 
 // The raw file as a device needs it: the kernel passes on what the program sends only once the
