@@ -63,6 +63,19 @@ std::string listed(const std::vector<Bytes>& messages) {
     return out;
 }
 
+// Where the image that arrived departs from the file, for failure messages.
+std::string difference(const QByteArray& arrived, const QByteArray& file) {
+    const qsizetype common = std::min(arrived.size(), file.size());
+    qsizetype at = 0;
+    while (at < common && arrived[at] == file[at]) ++at;
+    if (at == common && arrived.size() == file.size()) return "none";
+    std::string out = std::to_string(arrived.size()) + " bytes arrived of " + std::to_string(file.size()) +
+                      "; first difference at byte " + std::to_string(at);
+    if (at < common)
+        out += ": arrived " + toHex({std::uint8_t(arrived[at])}) + ", file " + toHex({std::uint8_t(file[at])});
+    return out;
+}
+
 // Runs the event loop, and with it the program's timers, until `done` holds or time runs out.
 bool waitFor(const std::function<bool()>& done, int timeoutMs) {
     QDeadlineTimer deadline(timeoutMs);
@@ -457,7 +470,7 @@ TEST_F(Firmware, ImagesArriveByteExact) {
         EXPECT_EQ(window().DCount()->text(), QStringLiteral("23"));
         EXPECT_EQ(desktop->beeps - beepsBefore, 3);
         const Device::Report report = device.report();
-        EXPECT_EQ(report.image, image);
+        EXPECT_TRUE(report.image == image) << difference(report.image, image);
         reset();
     }
 
@@ -491,8 +504,7 @@ TEST_F(Firmware, ImagesArriveByteExact) {
         EXPECT_EQ(desktop->beeps - beepsBefore, 3);
         const Device::Report report = device.report();
         EXPECT_EQ(report.number("blocks"), blocks);
-        EXPECT_EQ(report.image.size(), image.size());
-        EXPECT_TRUE(report.image == image) << "the image that arrived differs from the file";
+        EXPECT_TRUE(report.image == image) << difference(report.image, image);
         if (c.size >= 4096 && finished) {
             // Every block waits for the device's acknowledgement, read by the 50 ms input timer.
             std::printf("[   rate   ] firmware download over the kernel MIDI port: %d bytes in %d blocks + end "
@@ -523,8 +535,7 @@ TEST_F(Firmware, AbortStopsTheDownloadMidway) {
     EXPECT_EQ(blockCount(got, false), 0) << "an end marker after Abort";
     EXPECT_EQ(window().DCount()->text().toInt(), sent);
     const Device::Report report = device.report();
-    EXPECT_EQ(report.image.size(), sent);
-    EXPECT_TRUE(report.image == image.left(sent)) << "the part that arrived differs from the file's start";
+    EXPECT_TRUE(report.image == image.left(sent)) << difference(report.image, image.left(sent));
     EXPECT_TRUE(receivesNothing());
 }
 
