@@ -73,9 +73,11 @@ TEST_F(Parse, ShortRepliesShowZerosAndTheBytesBehindTheirEnd) {
     EXPECT_EQ(window().mainrev()->text(), "Main 00.00 Build 00.00");
     feed("F0 7E 7F 43 / 01 05 00 F7");
     EXPECT_EQ(window().ipaddr()->text(), "5.0.247.0");
-    // Bytes that arrive behind the 0xF7 stay in the buffer and are read as payload.
-    feed("F0 7E 7F 43 / 01 05 00 F7 / 11 22 33 44");
+    // Bytes that arrive behind the 0xF7 join the buffer; a further 0xF7 parses it again, longer.
+    feed("F0 7E 7F 43 / 01 05 00 F7 / 11 22 33 44 / F7 00 00 00");
     EXPECT_EQ(window().ipaddr()->text(), "5.0.247.17");
+    EXPECT_EQ(window().ipmask()->text(), "34.51.68.247");
+    EXPECT_TRUE(window().ipmask()->isEnabled());
 }
 
 TEST_F(Parse, AcknowledgementOnlyCountsWhileNoDownloadRuns) {

@@ -22,9 +22,9 @@ std::size_t blockBudget() {
     const QByteArray env = qgetenv("KORVANE_FUZZ_BLOCKS");
     if (!env.isEmpty()) return static_cast<std::size_t>(env.toULongLong());
 #if defined(__SANITIZE_ADDRESS__)
-    return 300'000;
+    return 2'000'000;
 #else
-    return 3'000'000;
+    return 5'000'000;
 #endif
 }
 
@@ -154,6 +154,10 @@ TEST_F(ParseFuzz, RandomAndMalformedInputNeverFailsTheParser) {
             ++fed;
         }
     }
+
+    // The generator reached the replies it means to: acknowledgements were parsed and counted.
+    EXPECT_GT(port().ackcnt, 10000);
+    EXPECT_GT(device.received.size(), 100u);
 
     // The parser still works after all of it.
     feed("F0 7E 7F 21 / 06 01 02 10 / 23 00 4B 00 / F7 00 00 00");
