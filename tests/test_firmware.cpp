@@ -8,6 +8,7 @@
 #include <random>
 
 #include "mainwindow/main.h"
+#include "midi/midi7d.h"
 #include "midi/midiio.h"
 #include "midi/midisr.h"
 #include "support/fixture.h"
@@ -386,19 +387,23 @@ TEST_F(Firmware, ResetEndsTheDownloadRestartsTheUnitAndRunsTheEnableDelay) {
 }
 
 TEST_F(Firmware, TickRunsTheExpansionUnitSchedulerAfterTheEnableDelay) {
-    w().wendeldcmd = 1;
-    tick();
-    EXPECT_EQ(takeReceived(), std::vector<Bytes>{hex("F0 7D 7F 2D F7")});
-    EXPECT_EQ(w().wendeldcmd, 0);
+    // What the scheduler's two steps send on their own: the settings, then the read-back request.
+    w().Cmd2wendel();
+    const std::vector<Bytes> settings = takeReceived();
+    midi7d::cmd7d(0x2D);
+    const std::vector<Bytes> request = takeReceived();
+
+    w().Setenabdelay();
     w().wendeldcmd = 2;
     tick();
+    EXPECT_EQ(w().enabdelay, 9);
     EXPECT_EQ(w().wendeldcmd, 1);
-    const std::vector<Bytes> sent = takeReceived();
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(Bytes(sent[0].begin(), sent[0].begin() + 4), hex("F0 7D 7F 2F"));
+    EXPECT_EQ(takeReceived(), settings);
     tick();
-    EXPECT_EQ(takeReceived(), std::vector<Bytes>{hex("F0 7D 7F 2D F7")});
+    EXPECT_EQ(w().wendeldcmd, 0);
+    EXPECT_EQ(takeReceived(), request);
     tick();
+    EXPECT_EQ(w().wendeldcmd, 0);
     EXPECT_TRUE(takeReceived().empty());
 }
 
