@@ -33,6 +33,10 @@
 #include "recordinghost.h"
 #include "vmbytes.h"
 
+// PortMidi 217 keeps the default device names it looks up at start-up for good; that is the
+// library's, and the sanitizer's leak check leaves it out.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libportmidi.so\n"; }
+
 namespace korvane::vm {
 namespace {
 
@@ -49,7 +53,7 @@ Bytes hex(const char* text) { return *fromHex(text); }
 
 // The protocol and the setup tabs are merged after the port window and the main window; until
 // then the scenarios that need them are skipped, saying so.
-constexpr bool kProtocolMerged = false;
+constexpr bool kProtocolMerged = true;
 constexpr bool kSetupMerged = false;
 #define KORVANE_NEEDS_PROTOCOL() \
     if (!kProtocolMerged) GTEST_SKIP() << "needs the protocol (midisr), not merged yet"
