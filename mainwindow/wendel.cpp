@@ -91,6 +91,8 @@ void main::lb_wendel_Open() {
     list->setColumnCount(4);
     list->setHorizontalHeaderLabels({QStringLiteral("Wendell"), QStringLiteral("Name"), QStringLiteral("Trim"),
                                      QStringLiteral("Mute")});
+    // The four columns share the list's width, so the Mute boxes are in view without scrolling.
+    list->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     list->setRowCount(0);
     for (const RowDesign& design : kRowDesign) {
         const int row = list->rowCount();
