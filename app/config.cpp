@@ -1,15 +1,119 @@
 #include "app/config.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include "app/host.h"
+
 namespace korvane::config {
-Values& values() { static Values v; return v; }
+
+namespace {
+
+constexpr int kElements = 256;
+constexpr int kPairs = kElements / 2;
+
+bool sameText(const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) == 0; }
+
+QString filePath() { return folder() + QLatin1Char('/') + values().filename; }
+
+// One line without its line end; a CR before the LF (a file edited elsewhere) is dropped too.
+QString lineText(QByteArray line) {
+    if (line.endsWith('\n')) line.chop(1);
+    if (line.endsWith('\r')) line.chop(1);
+    return QString::fromUtf8(line);
+}
+
+}  // namespace
+
+Values& values() {
+    static Values v;
+    return v;
+}
+
 void initModule() { values() = Values{}; }
 void releaseModule() { values() = Values{}; }
-QString folder() { return {}; }
-void initconfig(const QString&) {}
-int findconfig(const QString&) { return 0; }
-QString getstring(const QString&) { return {}; }
-QString getfont(const QString&) { return QStringLiteral("Tahoma"); }
-void putconfig(const QString&, const QString&) {}
+
+QString folder() { return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation); }
+
+void initconfig(const QString& name) {
+    Values& v = values();
+    v.filename = name + QStringLiteral(".ini");
+    const QString dir = folder();
+    if (dir.isEmpty() || !QFileInfo(dir).isDir()) {
+        host().messageBox(QStringLiteral("config directory missing"));
+        return;
+    }
+    const QString path = filePath();
+    if (!QFileInfo::exists(path)) {
+        host().messageBox(QStringLiteral("config file missing"));
+        return;
+    }
+    // A file that is there but cannot be read leaves the table empty; start-up goes on.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return;
+    for (int i = 0; i < kElements && !file.atEnd(); ++i) v.parray[i] = lineText(file.readLine());
+}
+
+int findconfig(const QString& key) {
+    Values& v = values();
+    v.cfound = false;
+    for (int i = 0; i < kPairs; ++i) {
+        const QString& k = v.parray[2 * i];
+        if (k.isEmpty()) return i;
+        if (sameText(k, key)) {
+            v.cfound = true;
+            return i;
+        }
+    }
+    return 0;
+}
+
+QString getstring(const QString& key) {
+    const int i = findconfig(key);
+    return values().cfound ? values().parray[2 * i + 1] : QString();
+}
+
+QString getfont(const QString& key) {
+    const QString font = getstring(key);
+    return font.isEmpty() ? QStringLiteral("Tahoma") : font;
+}
+
+void putconfig(const QString& key, const QString& value) {
+    Values& v = values();
+    const int i = findconfig(key);
+    // A full table (only a file edited by hand gets there) takes no new key: storing it in pair 0
+    // would overwrite a key the program relies on.
+    if (!v.cfound && !v.parray[2 * i].isEmpty()) return;
+    v.parray[2 * i] = key;
+    if (!sameText(v.parray[2 * i + 1], value)) {
+        v.parray[2 * i + 1] = value;
+        saveconfig();
+    }
+}
+
 void putstring(const QString& key, const QString& value) { putconfig(key, value); }
-void saveconfig() {}
+
+void saveconfig() {
+    const QString dir = folder();
+    if (dir.isEmpty() || values().filename.isEmpty()) return;
+    // The per-user configuration folder is created on first write, as the desktop convention asks.
+    if (!QDir().mkpath(dir)) return;
+    // Written beside the old file and renamed over it only when complete: a crash, a kill or a
+    // full disk during the save leaves the previous file whole.
+    QSaveFile file(filePath());
+    if (!file.open(QIODevice::WriteOnly)) return;
+    QByteArray text;
+    for (const QString& element : values().parray) {
+        text += element.toUtf8();
+        text += '\n';
+    }
+    // A short write (full disk, size limit) must not reach the rename: QSaveFile alone would
+    // commit what the buffer flush managed to write. Leaving without commit discards the copy.
+    if (file.write(text) != text.size() || !file.flush()) return;
+    file.commit();
+}
+
 }  // namespace korvane::config

@@ -62,7 +62,7 @@ void Registry::setContainer(const QString& name, QWidget* w) { containers_.inser
 
 namespace {
 
-QWidget* makeDefault(const Spec& s, QWidget* parent) {
+QWidget* makeDefault(const Row& s, QWidget* parent) {
     switch (s.kind) {
         case Kind::TabPanel: {
             auto* t = new TabPanel(parent);
@@ -97,7 +97,7 @@ QWidget* makeDefault(const Spec& s, QWidget* parent) {
     return nullptr;
 }
 
-void applyCommon(const Spec& s, QWidget* w) {
+void applyCommon(const Row& s, QWidget* w) {
     if (auto* c = qobject_cast<QComboBox*>(w); c && c->count() > 0) c->setCurrentIndex(s.selected);
     if (auto* t = qobject_cast<QTabWidget*>(w)) t->setCurrentIndex(s.selected);
     if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->isCheckable()) b->setChecked(s.checked);
@@ -106,10 +106,10 @@ void applyCommon(const Spec& s, QWidget* w) {
 
 }  // namespace
 
-void build(QWidget* window, const std::vector<Spec>& specs, Registry& registry) {
+void build(QWidget* window, const std::vector<Row>& rows, Registry& registry) {
     registry.setContainer(QString(), window);
     registry.setOrigin(QString(), QPoint(0, 0));
-    for (const Spec& s : specs) {
+    for (const Row& s : rows) {
         QWidget* parent = registry.container(s.container);
         if (!parent) throw NilObjectException();
         QWidget* w = s.make ? s.make(parent) : makeDefault(s, parent);

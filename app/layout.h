@@ -22,7 +22,7 @@ enum class Kind {
 };
 QString kindName(Kind kind);
 
-struct Spec {
+struct Row {
     QString name;
     int index = -1;           // control-array member number; -1 for a plain control
     Kind kind = Kind::Label;
@@ -75,7 +75,7 @@ private:
     std::vector<std::pair<QString, int>> order_;
 };
 
-// Builds the controls of `specs` onto `window` (the window's content widget), in table order.
-void build(QWidget* window, const std::vector<Spec>& specs, Registry& registry);
+// Builds the controls of `rows` onto `window` (the window's content widget), in table order.
+void build(QWidget* window, const std::vector<Row>& rows, Registry& registry);
 
 }  // namespace korvane::layout

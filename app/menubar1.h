@@ -26,6 +26,11 @@ private:
     void Untitled1();
     void Untitled2();
     void Untitled3();
+
+    // Appends a menu to the bar, and an item (or a separator: text "-") to the menu named `menu`.
+    // `shortcut` is written as "Cmd+" and the key; empty for none.
+    void newMenu(const QString& name, const QString& text);
+    QAction* newItem(const QString& menu, const QString& name, const QString& text, const QString& shortcut);
 };
 
 }  // namespace korvane

@@ -51,6 +51,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    // Draws the whole key into a new picture; false when no picture can be made (no area).
+    bool render();
+
     QImage picture_;
 };
 

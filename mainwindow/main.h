@@ -206,20 +206,27 @@ private:
     T* get(const QString& name, int index = -1) const { return controls_.get<T>(name, index); }
 
     // The layout tables, one per tab group (layout_*.cpp), in creation order.
-    static std::vector<layout::Spec> tabPanelSpecs();
-    static std::vector<layout::Spec> connectSpecs();
-    static std::vector<layout::Spec> updateSpecs();
-    static std::vector<layout::Spec> debugSpecs();
-    static std::vector<layout::Spec> setipSpecs();
-    static std::vector<layout::Spec> vessaSpecs();
-    static std::vector<layout::Spec> wendelSpecs();
-    static std::vector<layout::Spec> delkaSpecs();
-    static std::vector<layout::Spec> windowLevelSpecs();
+    static std::vector<layout::Row> tabPanelRows();
+    static std::vector<layout::Row> connectRows();
+    static std::vector<layout::Row> updateRows();
+    static std::vector<layout::Row> debugRows();
+    static std::vector<layout::Row> setipRows();
+    static std::vector<layout::Row> vessaRows();
+    static std::vector<layout::Row> wendelRows();
+    static std::vector<layout::Row> delkaRows();
+    static std::vector<layout::Row> windowLevelRows();
     void bindHandlers();
     void openControls();
+    // Binding helpers: every handler runs guarded.
+    void onClick(QAbstractButton* button, void (main::*handler)());
+    void onToggle(QAbstractButton* box, void (main::*handler)());
+    void onKey(tqkey* key, void (main::*onAction)(tqkey*), void (main::*onOpen1)(tqkey*));
+    void onMenu(const char* item, bool (main::*handler)());
 
     layout::Registry controls_;
     QTimer* timer1_ = nullptr;
+    bool opened_ = false;                            // the controls have opened (first Show)
+    std::vector<QMetaObject::Connection> menuLinks_;  // the File items bound to this window
 };
 
 }  // namespace korvane

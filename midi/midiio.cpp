@@ -1,56 +1,332 @@
 #include "midi/midiio.h"
 
-#include <QStringListModel>
+#include <QAbstractListModel>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScreen>
+#include <deque>
+#include <vector>
+
+#include "app/errors.h"
+#include "app/tqsr.h"
+#include "mainwindow/main.h"
+#include "midi/midiports.h"
+#include "midi/midisr.h"
+#include "midi/miditimer.h"
 
 namespace korvane {
-class MonitorList::Model : public QStringListModel {};
-MonitorList::MonitorList(QWidget* parent) : QListView(parent), model_(new Model) { setModel(model_); }
-void MonitorList::insertTop(const QString&) {}
-void MonitorList::append(const QString&) {}
-void MonitorList::clear() {}
-int MonitorList::rowCount() const { return 0; }
-QString MonitorList::row(int) const { return {}; }
 
-namespace { midiio* single = nullptr; }
-midiio* midiio::instance() { if (!single) single = new midiio; return single; }
+// ---- MonitorList ----
+
+// Rows in a deque: a row goes in at the top or at the bottom in constant time.
+class MonitorList::Model : public QAbstractListModel {
+public:
+    Model(QString heading, QObject* parent) : QAbstractListModel(parent), heading(std::move(heading)) {}
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(rows.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount()) return {};
+        return rows[static_cast<std::size_t>(index.row())];
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+        if (section == 0 && orientation == Qt::Horizontal && role == Qt::DisplayRole) return heading;
+        return {};
+    }
+
+    void insertTop(const QString& row) {
+        beginInsertRows({}, 0, 0);
+        rows.push_front(row);
+        endInsertRows();
+    }
+    void append(const QString& row) {
+        const int n = rowCount();
+        beginInsertRows({}, n, n);
+        rows.push_back(row);
+        endInsertRows();
+    }
+    void clear() {
+        beginResetModel();
+        rows.clear();
+        endResetModel();
+    }
+
+    std::deque<QString> rows;
+    QString heading;
+};
+
+MonitorList::MonitorList(const QString& heading, QWidget* parent)
+    : QListView(parent), model_(new Model(heading, this)), header_(new QHeaderView(Qt::Horizontal, this)) {
+    setModel(model_);
+    setUniformItemSizes(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setDragEnabled(false);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    header_->setModel(model_);
+    header_->setSectionResizeMode(QHeaderView::Stretch);
+    header_->setSectionsClickable(false);
+    setViewportMargins(0, header_->sizeHint().height(), 0, 0);
+}
+
+QString MonitorList::heading() const { return model_->heading; }
+
+void MonitorList::updateGeometries() {
+    QListView::updateGeometries();
+    const QRect content = contentsRect();
+    header_->setGeometry(content.left(), content.top(), viewport()->width(), header_->sizeHint().height());
+}
+
+void MonitorList::insertTop(const QString& row) { model_->insertTop(row); }
+void MonitorList::append(const QString& row) { model_->append(row); }
+void MonitorList::clear() { model_->clear(); }
+
+int MonitorList::rowCount() const { return model_->rowCount(); }
+
+QString MonitorList::row(int i) const {
+    if (i < 0 || i >= rowCount()) throw OutOfBoundsException();
+    return model_->rows[static_cast<std::size_t>(i)];
+}
+
+// ---- midiio ----
+
+namespace {
+
+midiio* single = nullptr;
+
+constexpr QSize kDesignSize{756, 438};
+constexpr int kListMargin = 12;  // the monitor lists keep the window's width less this
+
+using layout::Kind;
+using Control = layout::Row;  // one row of the layout table
+
+Control control(const char* name, Kind kind, const char* container, const char* text, int left, int top, int width,
+          int height) {
+    Control s;
+    s.name = QString::fromLatin1(name);
+    s.kind = kind;
+    s.container = QString::fromLatin1(container);
+    s.text = QString::fromUtf8(text);
+    s.left = left;
+    s.top = top;
+    s.width = width;
+    s.height = height;
+    return s;
+}
+
+Control list(const char* name, const char* heading, int left, int top, int width, int height) {
+    Control s = control(name, Kind::Listbox, "", heading, left, top, width, height);
+    const QString h = s.text;
+    s.make = [h](QWidget* parent) { return new MonitorList(h, parent); };
+    return s;
+}
+
+// The window's controls, in creation order, in window coordinates.
+std::vector<Control> controlTable() {
+    std::vector<Control> t;
+    t.push_back(control("GroupBox1", Kind::GroupBox, "", "Midi Input", 5, 0, 320, 59));
+    t.push_back(control("midiin1", Kind::Chooser, "GroupBox1", "", 10, 27, 310, 20));
+    t.back().make = [](QWidget* parent) { return new midiin(parent); };
+    t.push_back(control("GroupBox2", Kind::GroupBox, "", "Midi Output", 333, 0, 320, 59));
+    t.push_back(control("midiout1", Kind::Chooser, "GroupBox2", "", 338, 27, 310, 19));
+    t.back().make = [](QWidget* parent) { return new midiout(parent); };
+    t.push_back(control("krefresk", Kind::PushButton, "", "Refresh", 282, 60, 95, 20));
+    t.push_back(control("khide", Kind::PushButton, "", "Hide", 670, 393, 80, 20));
+    t.push_back(list("eListin", "Input Events", 5, 88, 581, 124));
+    t.push_back(list("eListout", "Output Events", 5, 224, 745, 141));
+    t.push_back(control("kclear", Kind::PushButton, "", "Clear", 591, 393, 65, 20));
+    t.push_back(control("GroupBox7", Kind::GroupBox, "", "Test Midi TX String", 5, 374, 572, 44));
+    t.push_back(control("midistring", Kind::TextField, "GroupBox7", "", 15, 392, 436, 22));
+    t.push_back(control("sendmidi", Kind::PushButton, "GroupBox7", "Send", 474, 394, 80, 18));
+    t.push_back(control("GroupBox8", Kind::GroupBox, "", "Ack Count", 664, 0, 86, 59));
+    t.push_back(control("ackcount", Kind::Label, "GroupBox8", "0", 684, 27, 46, 20));
+    t.back().apply = [](QWidget* w) { static_cast<QLabel*>(w)->setAlignment(Qt::AlignLeft | Qt::AlignVCenter); };
+    t.push_back(list("eListblk", "Input Blocks", 591, 88, 159, 124));
+    t.push_back(control("cback", Kind::CheckBox, "", "Show Ack", 664, 63, 86, 20));
+    return t;
+}
+
+// A test token read as hexadecimal: digits up to the first other character; none reads as 0.
+// Only the low 8 bits are sent, so a longer token keeps its last two digits.
+std::uint8_t hexToken(const QString& token) {
+    std::uint32_t value = 0;
+    for (const QChar c : token) {
+        const int digit = QStringLiteral("0123456789ABCDEF").indexOf(c.toUpper());
+        if (digit < 0) break;
+        value = (value << 4) | static_cast<std::uint32_t>(digit);
+    }
+    return static_cast<std::uint8_t>(value & 0xFF);
+}
+
+}  // namespace
+
+midiio* midiio::instance() {
+    if (!single) {
+        single = new midiio;
+        single->openControls();
+    }
+    return single;
+}
+
 midiio* midiio::existing() { return single; }
-void midiio::destroyInstance() { delete single; single = nullptr; }
-midiio::midiio() {}
+
+void midiio::destroyInstance() {
+    midiio* w = single;
+    if (!w) return;
+    w->timer_->setMode(0);
+    w->midiin1()->Event_Close();
+    w->midiout1()->Event_Close();
+    w->Event_Close();
+    single = nullptr;
+    delete w;
+}
+
+midiio::midiio() : QWidget(nullptr) {
+    setWindowTitle(QStringLiteral("Select Midi Input and Output Ports"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint);
+    setMinimumSize(64, 64);
+    setMaximumSize(32000, 32000);
+    resize(kDesignSize);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    layout::build(this, controlTable(), controls_);
+    timer_ = new miditimer(this);
+    timer_->setObjectName(QStringLiteral("miditimer1"));
+    timer_->setMode(0);
+    bindHandlers();
+}
+
 midiio::~midiio() = default;
-QGroupBox* midiio::GroupBox1() const { return nullptr; }
-midiin* midiio::midiin1() const { return nullptr; }
-QGroupBox* midiio::GroupBox2() const { return nullptr; }
-midiout* midiio::midiout1() const { return nullptr; }
-QPushButton* midiio::krefresk() const { return nullptr; }
-QPushButton* midiio::khide() const { return nullptr; }
-MonitorList* midiio::eListin() const { return nullptr; }
-MonitorList* midiio::eListout() const { return nullptr; }
-QPushButton* midiio::kclear() const { return nullptr; }
-QGroupBox* midiio::GroupBox7() const { return nullptr; }
-QLineEdit* midiio::midistring() const { return nullptr; }
-QPushButton* midiio::sendmidi() const { return nullptr; }
-QGroupBox* midiio::GroupBox8() const { return nullptr; }
-QLabel* midiio::ackcount() const { return nullptr; }
-miditimer* midiio::miditimer1() const { return nullptr; }
-MonitorList* midiio::eListblk() const { return nullptr; }
-QCheckBox* midiio::cback() const { return nullptr; }
-void midiio::midiin1_threadkill() {}
-void midiio::midiin1_threadrun() {}
-void midiio::midiin1_change1() {}
-void midiio::midiout1_change1() {}
-void midiio::krefresk_Action() {}
-void midiio::khide_Action() {}
-void midiio::kclear_Action() {}
-void midiio::sendmidi_Action() {}
-void midiio::miditimer1_newdata(const MemoryBlock&) {}
-void midiio::Event_Resized() {}
+
+void midiio::bindHandlers() {
+    connect(midiin1(), &midiin::threadkill, this, guarded([this] { midiin1_threadkill(); }));
+    connect(midiin1(), &midiin::threadrun, this, guarded([this] { midiin1_threadrun(); }));
+    connect(midiin1(), &midiin::change1, this, guarded([this] { midiin1_change1(); }));
+    connect(midiout1(), &midiout::change1, this, guarded([this] { midiout1_change1(); }));
+    connect(midiin1(), &QComboBox::currentIndexChanged, midiin1(), guarded([this] { midiin1()->Event_Change(); }));
+    connect(midiout1(), &QComboBox::currentIndexChanged, midiout1(),
+            guarded([this] { midiout1()->Event_Change(); }));
+    connect(krefresk(), &QPushButton::clicked, this, guarded([this] { krefresk_Action(); }));
+    connect(khide(), &QPushButton::clicked, this, guarded([this] { khide_Action(); }));
+    connect(kclear(), &QPushButton::clicked, this, guarded([this] { kclear_Action(); }));
+    connect(sendmidi(), &QPushButton::clicked, this, guarded([this] { sendmidi_Action(); }));
+    connect(timer_, &miditimer::newdata, this, [this](miditimer*, const MemoryBlock& block) {
+        guarded([this, &block] { miditimer1_newdata(block); })();
+    });
+}
+
+void midiio::openControls() {
+    midiin1()->Event_Open();
+    midiout1()->Event_Open();
+}
+
+QGroupBox* midiio::GroupBox1() const { return controls_.get<QGroupBox>(QStringLiteral("GroupBox1")); }
+midiin* midiio::midiin1() const { return controls_.get<midiin>(QStringLiteral("midiin1")); }
+QGroupBox* midiio::GroupBox2() const { return controls_.get<QGroupBox>(QStringLiteral("GroupBox2")); }
+midiout* midiio::midiout1() const { return controls_.get<midiout>(QStringLiteral("midiout1")); }
+QPushButton* midiio::krefresk() const { return controls_.get<QPushButton>(QStringLiteral("krefresk")); }
+QPushButton* midiio::khide() const { return controls_.get<QPushButton>(QStringLiteral("khide")); }
+MonitorList* midiio::eListin() const { return controls_.get<MonitorList>(QStringLiteral("eListin")); }
+MonitorList* midiio::eListout() const { return controls_.get<MonitorList>(QStringLiteral("eListout")); }
+QPushButton* midiio::kclear() const { return controls_.get<QPushButton>(QStringLiteral("kclear")); }
+QGroupBox* midiio::GroupBox7() const { return controls_.get<QGroupBox>(QStringLiteral("GroupBox7")); }
+QLineEdit* midiio::midistring() const { return controls_.get<QLineEdit>(QStringLiteral("midistring")); }
+QPushButton* midiio::sendmidi() const { return controls_.get<QPushButton>(QStringLiteral("sendmidi")); }
+QGroupBox* midiio::GroupBox8() const { return controls_.get<QGroupBox>(QStringLiteral("GroupBox8")); }
+QLabel* midiio::ackcount() const { return controls_.get<QLabel>(QStringLiteral("ackcount")); }
+miditimer* midiio::miditimer1() const { return timer_; }
+MonitorList* midiio::eListblk() const { return controls_.get<MonitorList>(QStringLiteral("eListblk")); }
+QCheckBox* midiio::cback() const { return controls_.get<QCheckBox>(QStringLiteral("cback")); }
+
+// ---- handlers ----
+
+void midiio::midiin1_threadkill() { timer_->setMode(0); }
+void midiio::midiin1_threadrun() { timer_->setMode(2); }
+void midiio::midiin1_change1() { Midiok(); }
+void midiio::midiout1_change1() { Midiok(); }
+void midiio::krefresk_Action() { Refreshmidi(); }
+
+void midiio::khide_Action() {
+    Midiok();
+    setvisible(false);
+}
+
+void midiio::kclear_Action() {
+    eListin()->clear();
+    eListout()->clear();
+}
+
+void midiio::sendmidi_Action() {
+    QString t = midistring()->text();
+    if (t.isEmpty()) return;
+    std::vector<std::uint8_t> bytes;
+    while (!t.isEmpty()) bytes.push_back(hexToken(tqsr::splitspace2(t)));
+    instance()->outlong(MemoryBlock(std::move(bytes)));
+}
+
+void midiio::miditimer1_newdata(const MemoryBlock& block) {
+    Showpacket(block);
+    midisr::parsemidimb3(block);
+}
+
+void midiio::Event_Resized() {
+    eListin()->resize(width() - kListMargin, eListin()->height());
+    eListout()->resize(width() - kListMargin, eListout()->height());
+}
+
 void midiio::Event_Close() {}
-void midiio::outlong(const MemoryBlock&) {}
-void midiio::setvisible(bool) {}
-void midiio::togvisible() {}
-void midiio::incack() {}
-void midiio::Midiok() {}
-void midiio::Refreshmidi() {}
-void midiio::Showpacket(const MemoryBlock&) {}
-void midiio::resizeEvent(QResizeEvent* e) { QWidget::resizeEvent(e); }
+
+void midiio::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The first showing at the design size is no resize: the lists keep their design widths.
+    if (!event->oldSize().isValid() && event->size() == kDesignSize) return;
+    guarded([this] { Event_Resized(); })();
+}
+
+// ---- methods ----
+
+void midiio::outlong(const MemoryBlock& block) {
+    if (fvisible)
+        eListout()->insertTop(QStringLiteral("Output: Long Data ") +
+                              tqsr::mb2hex(block, static_cast<std::int32_t>(block.Size())));
+    midiout1()->outlong(block);
+}
+
+void midiio::setvisible(bool b) {
+    fvisible = b;
+    setVisible(b);
+}
+
+void midiio::togvisible() { setvisible(!fvisible); }
+
+void midiio::incack() {
+    if (cback()->isChecked()) eListout()->insertTop(QStringLiteral("ack"));
+    ++ackcnt;
+    ackcount()->setText(QString::number(ackcnt));
+}
+
+void midiio::Midiok() { main::instance()->setmidiok(midiin1()->portopen && midiout1()->portopen); }
+
+void midiio::Refreshmidi() {
+    PortMidiKit().ReInitialize();
+    midiin1()->Refresh();
+    midiout1()->Refresh();
+    Midiok();
+}
+
+void midiio::Showpacket(const MemoryBlock& block) {
+    if (!fvisible) return;
+    if (block.Byte(0) == 0xF0) eListblk()->clear();
+    eListblk()->append(tqsr::mb2hex(block, 4));
+}
+
 }  // namespace korvane

@@ -8,6 +8,7 @@
 #include "app/memoryblock.h"
 
 class QCheckBox;
+class QHeaderView;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -24,16 +25,21 @@ class miditimer;
 class MonitorList : public QListView {
     Q_OBJECT
 public:
-    explicit MonitorList(QWidget* parent = nullptr);
+    explicit MonitorList(const QString& heading, QWidget* parent = nullptr);
+    QString heading() const;
     void insertTop(const QString& row);
     void append(const QString& row);
     void clear();
     int rowCount() const;
     QString row(int i) const;  // row 0 is the top
 
+protected:
+    void updateGeometries() override;
+
 private:
     class Model;
     Model* model_;
+    QHeaderView* header_;
 };
 
 class midiio : public QWidget {
@@ -96,7 +102,11 @@ protected:
 private:
     midiio();
     ~midiio() override;
+    void bindHandlers();
+    // The controls' own Open: the choosers list the ports and reopen the saved ones.
+    void openControls();
     layout::Registry controls_;
+    miditimer* timer_ = nullptr;
 };
 
 }  // namespace korvane

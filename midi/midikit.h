@@ -55,8 +55,10 @@ public:
     virtual int writeSysEx(Handle stream, const std::uint8_t* bytes, std::size_t size) = 0;
 };
 
+// The host in use: the real PortMidi host unless another was installed.
 MidiHost& midiHost();
 // Installs the host once at start-up (tests install a virtual one); returns the previous one.
+// Streams opened on the previous host forget their ports and answer -1 from then on.
 std::unique_ptr<MidiHost> setMidiHost(std::unique_ptr<MidiHost> host);
 
 class PortMidiDeviceInfo {
@@ -111,10 +113,12 @@ public:
     // written with one appended, so nothing past the block's end is ever read.
     int WriteSysEx(int when, const MemoryBlock& block, int offset);
 
-    bool isOpen() const { return handle_ != 0; }
+    bool isOpen();
 
 private:
+    int open(bool input, int deviceId, int bufferSize, int latency);
     MidiHost::Handle handle_ = 0;
+    std::uint64_t host_ = 0;  // which installed host the handle belongs to
 };
 
 }  // namespace korvane

@@ -15,6 +15,8 @@
 namespace korvane::test {
 
 void AppFixture::SetUp() {
+    // The user's configuration folder exists on a desktop; the file does not on a first run.
+    QDir().mkpath(config::folder());
     QFile::remove(configPath());
     auto d = std::make_unique<RecordingHost>();
     desktop = d.get();
@@ -27,6 +29,8 @@ void AppFixture::SetUp() {
 void AppFixture::TearDown() {
     if (started_) App::instance()->shutDown();
     started_ = false;
+    // The port window closes its streams on the host that opened them, so it goes first.
+    midiio::destroyInstance();
     setMidiHost(nullptr);
     setHost(nullptr);
     midi = nullptr;

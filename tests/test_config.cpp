@@ -1,0 +1,252 @@
+// The configuration file: loading, the lookup rules, when the file is rewritten, and what bad
+// files and failing disks do.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <csignal>
+#include <map>
+
+#include "app/config.h"
+#include "support/apphome.h"
+#include "support/recordinghost.h"
+
+namespace korvane::test {
+namespace {
+
+QByteArray lines(const QStringList& list, const char* end = "\n") {
+    QByteArray out;
+    for (const QString& l : list) out += l.toUtf8() + end;
+    return out;
+}
+
+// What a save writes: the 256 elements, one per line.
+QByteArray savedFile(const std::map<int, QString>& elements) {
+    QStringList all;
+    for (int i = 0; i < 256; ++i) all << (elements.count(i) ? elements.at(i) : QString());
+    return lines(all);
+}
+
+class ConfigTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = freshConfigFolder();
+        auto h = std::make_unique<RecordingHost>();
+        desktop = h.get();
+        setHost(std::move(h));
+        config::initModule();
+    }
+    void TearDown() override {
+        config::releaseModule();
+        setHost(nullptr);
+        freshConfigFolder(false);
+    }
+    // Writes the file and loads it as start-up does.
+    void load(const QByteArray& bytes) {
+        writeFile(configFilePath(), bytes);
+        config::initconfig(QStringLiteral("korvane"));
+    }
+    const QString& element(int i) { return config::values().parray[i]; }
+
+    QString folder;
+    RecordingHost* desktop = nullptr;
+};
+
+struct LoadCase {
+    const char* name;
+    enum { File, NoFile, NoFolder, FileIsFolder } setup;
+    QByteArray bytes;
+    QStringList messages;
+    std::map<int, QString> elements;  // every other element must be empty
+};
+
+TEST_F(ConfigTest, LoadingFillsTheTableFromTheFirst256LinesAndReportsWhatIsMissing) {
+    const QByteArray big(1024 * 1024, 'a');
+    QStringList l300;
+    for (int i = 0; i < 300; ++i) l300 << QStringLiteral("line%1").arg(i);
+    std::map<int, QString> first256;
+    for (int i = 0; i < 256; ++i) first256[i] = QStringLiteral("line%1").arg(i);
+
+    const LoadCase cases[] = {
+        {"no file", LoadCase::NoFile, {}, {"config file missing"}, {}},
+        {"no folder", LoadCase::NoFolder, {}, {"config directory missing"}, {}},
+        {"unreadable (a folder of that name)", LoadCase::FileIsFolder, {}, {}, {}},
+        {"empty file", LoadCase::File, {}, {}, {}},
+        {"three lines", LoadCase::File, "Minport\n2:Unit - ALSA\nMoutport\n", {},
+         {{0, "Minport"}, {1, "2:Unit - ALSA"}, {2, "Moutport"}}},
+        {"last line without line end", LoadCase::File, "basefont\nCourier", {}, {{0, "basefont"}, {1, "Courier"}}},
+        {"CRLF line ends", LoadCase::File, "Minport\r\n2:Unit - ALSA\r\n\r\nx\r\n", {},
+         {{0, "Minport"}, {1, "2:Unit - ALSA"}, {3, "x"}}},
+        {"300 lines", LoadCase::File, lines(l300), {}, first256},
+        {"a line of 1 MB", LoadCase::File, big + "\nbasefont\n", {}, {{0, QString::fromLatin1(big)}, {1, "basefont"}}},
+        {"binary junk", LoadCase::File, QByteArray("\xD7\x00\x01\xFF\n", 5) + "Minport\n\n", {},
+         {{0, QString::fromUtf8(QByteArray("\xD7\x00\x01\xFF", 4))}, {1, "Minport"}}},
+    };
+    for (const LoadCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshConfigFolder(c.setup != LoadCase::NoFolder);
+        config::initModule();
+        desktop->messages.clear();
+        if (c.setup == LoadCase::File) writeFile(configFilePath(), c.bytes);
+        if (c.setup == LoadCase::FileIsFolder) QDir().mkpath(configFilePath());
+
+        config::initconfig(QStringLiteral("korvane"));
+
+        EXPECT_EQ(config::values().filename, "korvane.ini");
+        EXPECT_EQ(desktop->messages, c.messages);
+        for (int i = 0; i < 256; ++i) {
+            const QString want = c.elements.count(i) ? c.elements.at(i) : QString();
+            ASSERT_EQ(element(i), want) << "element " << i;
+        }
+    }
+}
+
+TEST_F(ConfigTest, KeysAreFoundIgnoringCaseUpToTheFirstEmptyKey) {
+    load(lines({"minport", "2:Unit - ALSA", "BASEFONT", "", "", "", "Moutport", "3:Unit - ALSA"}));
+    struct Case {
+        const char* key;
+        int index;
+        bool found;
+        const char* string;
+        const char* font;
+    } cases[] = {
+        {"Minport", 0, true, "2:Unit - ALSA", "2:Unit - ALSA"},
+        {"MINPORT", 0, true, "2:Unit - ALSA", "2:Unit - ALSA"},
+        {"basefont", 1, true, "", "Tahoma"},      // present, empty value
+        {"Moutport", 2, false, "", "Tahoma"},     // behind the empty key of pair 2
+        {"Nothing", 2, false, "", "Tahoma"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(config::findconfig(c.key), c.index);
+        EXPECT_EQ(config::values().cfound, c.found);
+        EXPECT_EQ(config::getstring(c.key), c.string);
+        EXPECT_EQ(config::getfont(c.key), c.font);
+    }
+    config::putstring(QStringLiteral("basefont"), QStringLiteral("Courier"));
+    EXPECT_EQ(config::getfont(QStringLiteral("basefont")), "Courier");
+}
+
+struct PutCase {
+    const char* name;
+    QStringList before;  // the file at start, CRLF line ends, so any rewrite shows
+    const char* key;
+    const char* value;
+    std::map<int, QString> table;  // elements expected afterwards (others empty)
+    bool rewritten;
+};
+
+TEST_F(ConfigTest, APutRewritesTheWholeFileOnlyWhenTheValueChanges) {
+    const PutCase cases[] = {
+        {"new value, key in other case", {"minport", "1:A - ALSA"}, "Minport", "2:B - ALSA",
+         {{0, "Minport"}, {1, "2:B - ALSA"}}, true},
+        {"same value in other case", {"Minport", "1:A - ALSA"}, "MINPORT", "1:a - alsa",
+         {{0, "MINPORT"}, {1, "1:A - ALSA"}}, false},
+        {"same value", {"Minport", "1:A - ALSA"}, "Minport", "1:A - ALSA", {{0, "Minport"}, {1, "1:A - ALSA"}}, false},
+        {"new key, empty value", {"Minport", "1:A - ALSA"}, "Moutport", "",
+         {{0, "Minport"}, {1, "1:A - ALSA"}, {2, "Moutport"}}, false},
+        {"new key", {"Minport", "1:A - ALSA"}, "Moutport", "3:C - ALSA",
+         {{0, "Minport"}, {1, "1:A - ALSA"}, {2, "Moutport"}, {3, "3:C - ALSA"}}, true},
+        {"first line empty: pair 0 taken", {"", "", "Minport", "1:A - ALSA"}, "Moutport", "3:C - ALSA",
+         {{0, "Moutport"}, {1, "3:C - ALSA"}, {2, "Minport"}, {3, "1:A - ALSA"}}, true},
+    };
+    for (const PutCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        config::initModule();
+        const QByteArray before = lines(c.before, "\r\n");
+        load(before);
+        config::putstring(c.key, c.value);
+        for (int i = 0; i < 256; ++i) {
+            const QString want = c.table.count(i) ? c.table.at(i) : QString();
+            ASSERT_EQ(element(i), want) << "element " << i;
+        }
+        EXPECT_EQ(readFile(configFilePath()), c.rewritten ? savedFile(c.table) : before);
+    }
+}
+
+TEST_F(ConfigTest, AFullTableTakesNoNewKeyAndKeepsItsPairs) {
+    QStringList full;
+    for (int i = 0; i < 128; ++i) full << QStringLiteral("key%1").arg(i) << QStringLiteral("v%1").arg(i);
+    const QByteArray before = lines(full);
+    load(before);
+    EXPECT_EQ(config::getstring(QStringLiteral("Minport")), "");
+    EXPECT_EQ(config::getstring(QStringLiteral("KEY127")), "v127");
+    config::putstring(QStringLiteral("Minport"), QStringLiteral("2:B - ALSA"));
+    EXPECT_EQ(element(0), "key0");
+    EXPECT_EQ(element(1), "v0");
+    EXPECT_EQ(config::getstring(QStringLiteral("key0")), "v0");
+    EXPECT_EQ(readFile(configFilePath()), before);
+}
+
+TEST_F(ConfigTest, FirstRunCreatesThe256LineFileWithTheFirstValue) {
+    config::initconfig(QStringLiteral("korvane"));
+    EXPECT_EQ(desktop->messages, QStringList{"config file missing"});
+    config::putstring(QStringLiteral("Moutport"), QStringLiteral("1:Unit 1 - ALSA"));
+    const QByteArray written = readFile(configFilePath());
+    EXPECT_EQ(written.count('\n'), 256);
+    EXPECT_EQ(written, savedFile({{0, "Moutport"}, {1, "1:Unit 1 - ALSA"}}));
+    EXPECT_EQ(desktop->messages.size(), 1);
+}
+
+TEST_F(ConfigTest, ASaveDropsLinesAfterThe256thAndReadsBackWhatItWrote) {
+    QStringList l300;
+    for (int i = 0; i < 300; ++i) l300 << QStringLiteral("line%1").arg(i);
+    l300[1] = QStringLiteral("Ünïcode ½ value");
+    load(lines(l300));
+    config::saveconfig();
+    std::map<int, QString> first256;
+    for (int i = 0; i < 256; ++i) first256[i] = l300[i];
+    EXPECT_EQ(readFile(configFilePath()), savedFile(first256));
+
+    const auto saved = config::values().parray;
+    config::initModule();
+    config::initconfig(QStringLiteral("korvane"));
+    EXPECT_EQ(config::values().parray, saved);
+}
+
+TEST_F(ConfigTest, WithoutItsFolderStartUpReportsItAndTheFirstSaveCreatesIt) {
+    freshConfigFolder(false);
+    config::initconfig(QStringLiteral("korvane"));
+    EXPECT_EQ(desktop->messages, QStringList{"config directory missing"});
+    config::putstring(QStringLiteral("Minport"), QStringLiteral("2:B - ALSA"));
+    EXPECT_EQ(readFile(configFilePath()), savedFile({{0, "Minport"}, {1, "2:B - ALSA"}}));
+}
+
+TEST_F(ConfigTest, AFileThatCannotBeWrittenIsLeftAloneAndNothingIsShown) {
+    QDir().mkpath(configFilePath());  // a folder where the file should be
+    config::initconfig(QStringLiteral("korvane"));
+    config::putstring(QStringLiteral("Minport"), QStringLiteral("2:B - ALSA"));
+    EXPECT_EQ(config::getstring(QStringLiteral("Minport")), "2:B - ALSA");
+    EXPECT_TRUE(QFileInfo(configFilePath()).isDir());
+    EXPECT_TRUE(desktop->messages.isEmpty());
+}
+
+// A disk that fills up during the save: the write fails part way, the previous file stays whole,
+// no half-written file is left beside it, and the next save that can write writes everything.
+TEST_F(ConfigTest, ASaveThatFailsPartWayLeavesThePreviousFileWhole) {
+    const QByteArray before = lines({"Minport", "1:A - ALSA", "Moutport", "1:A - ALSA"});
+    load(before);
+
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 40;  // less than the 256 lines of a save
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    config::putstring(QStringLiteral("Minport"), QStringLiteral("2:B - ALSA"));
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(readFile(configFilePath()), before);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"korvane.ini"});
+    EXPECT_EQ(config::getstring(QStringLiteral("Minport")), "2:B - ALSA");
+    EXPECT_TRUE(desktop->messages.isEmpty());
+
+    config::putstring(QStringLiteral("Moutport"), QStringLiteral("3:C - ALSA"));
+    EXPECT_EQ(readFile(configFilePath()),
+              savedFile({{0, "Minport"}, {1, "2:B - ALSA"}, {2, "Moutport"}, {3, "3:C - ALSA"}}));
+}
+
+}  // namespace
+}  // namespace korvane::test

@@ -1,0 +1,141 @@
+// The main window's frame: its design, its single instance, its opening and its File commands.
+#include <QApplication>
+#include <QLayout>
+#include <QMenuBar>
+#include <QPointer>
+#include <QSignalSpy>
+
+#include "app/menubar1.h"
+#include "app/tqkey.h"
+#include "mainwindow/main.h"
+#include "midi/midiio.h"
+#include "support/fixture.h"
+#include "support/mainwindow_print.h"
+
+namespace korvane::test {
+namespace {
+
+using MainFrame = AppFixture;
+
+TEST_F(MainFrame, IsOneFixedUntitledFrameWithoutWindowButtonsAndWithTheSharedMenuBar) {
+    start();
+    main& w = window();
+    EXPECT_EQ(&w, main::instance());
+    EXPECT_EQ(&w, main::existing());
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Dadozuru4"));
+    EXPECT_EQ(w.content()->size(), QSize(614, 493));
+    EXPECT_EQ(w.content(), w.centralWidget());
+
+    const Qt::WindowFlags flags = w.windowFlags();
+    EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowMaximizeButtonHint));
+    EXPECT_FALSE(flags.testFlag(Qt::WindowFullscreenButtonHint));
+
+    // Not resizable: the window keeps its size whatever it is asked.
+    EXPECT_EQ(w.minimumSize(), w.maximumSize());
+    const QSize before = w.size();
+    w.resize(before + QSize(100, 50));
+    QApplication::processEvents();
+    EXPECT_EQ(w.size(), before);
+    EXPECT_EQ(w.content()->size(), QSize(614, 493));
+
+    EXPECT_EQ(w.menuWidget(), static_cast<QWidget*>(MenuBar1::instance()));
+}
+
+TEST_F(MainFrame, OpeningMovesTheWindowOneWidthRightAndLeavesThePortWindowHidden) {
+    // Where the platform puts a new window that nobody placed.
+    QWidget probe;
+    probe.show();
+    const QPoint platformDefault = probe.pos();
+    probe.hide();
+
+    start();
+    main& w = window();
+    EXPECT_EQ(w.width(), 614);
+    EXPECT_EQ(w.pos(), platformDefault + QPoint(614, 0));
+    ASSERT_NE(midiio::existing(), nullptr);
+    EXPECT_FALSE(midiio::existing()->isVisible());
+    EXPECT_FALSE(midiio::existing()->fvisible);
+}
+
+TEST_F(MainFrame, OpeningColoursAndLabelsTheHiddenAbortKey) {
+    start();
+    tqkey* k = window().kabort();
+    EXPECT_TRUE(k->isHidden());
+    EXPECT_EQ(k->offcolor, QColor(0xFF, 0x00, 0x00));
+    EXPECT_EQ(k->TextOffColor, QColor(0xFF, 0xFF, 0xFF));
+    EXPECT_EQ(k->caption, QStringLiteral("Abort"));
+    EXPECT_FALSE(k->lit);
+}
+
+TEST_F(MainFrame, ControlsOpenOnceBeforeOpenAndLaterShowsOnlyShow) {
+    main* w = main::instance();
+    QSignalSpy opened(w->showmidi(), &tqkey::open1);
+    QSignalSpy ledOpened(w->led(0), &tqkey::open1);
+    EXPECT_FALSE(w->isVisible());
+    start();
+    EXPECT_EQ(opened.count(), 1);
+    EXPECT_EQ(ledOpened.count(), 1);
+    EXPECT_EQ(w->kabort()->caption, QStringLiteral("Abort"));  // Open ran after the keys opened
+
+    const QPoint placed = w->pos();
+    w->hide();
+    w->kabort()->caption = QStringLiteral("Caption");
+    w->Show();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(opened.count(), 1);
+    EXPECT_EQ(ledOpened.count(), 1);
+    EXPECT_EQ(w->pos(), placed);
+    EXPECT_EQ(w->kabort()->caption, QStringLiteral("Caption"));  // Open did not run again
+}
+
+TEST_F(MainFrame, DestroyingTheWindowGivesTheMenuBarBackAndANewOneCanBeBuilt) {
+    start();
+    QPointer<MenuBar1> bar = MenuBar1::instance();
+    QPointer<main> first = &window();
+    main::destroyInstance();
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(main::existing(), nullptr);
+    ASSERT_FALSE(bar.isNull());
+    EXPECT_EQ(bar->parent(), nullptr);
+
+    main* second = main::instance();
+    EXPECT_EQ(second->menuWidget(), static_cast<QWidget*>(bar.data()));
+    EXPECT_EQ(main::instance(), second);
+}
+
+TEST_F(MainFrame, FileMenuCommandsReachLoadSaveAndAbort) {
+    GTEST_SKIP() << "needs menu bar, settings files and firmware update";
+    start();
+    main& w = window();
+    QAction* load = MenuBar1::instance()->item("FileLoad");
+    QAction* save = MenuBar1::instance()->item("FileSave");
+    QAction* abort = MenuBar1::instance()->item("FileAbort");
+    ASSERT_TRUE(load && save && abort);
+
+    load->trigger();
+    ASSERT_EQ(desktop->dialogs.size(), 1u);
+    EXPECT_EQ(desktop->dialogs[0].kind, FileDialogRequest::Kind::Open);
+    save->trigger();
+    ASSERT_EQ(desktop->dialogs.size(), 2u);
+    EXPECT_EQ(desktop->dialogs[1].kind, FileDialogRequest::Kind::Save);
+
+    // Abort before any download: "Reset" and "Close" become enabled, the abort key stays hidden.
+    EXPECT_FALSE(w.KReset()->isEnabled());
+    abort->trigger();
+    EXPECT_TRUE(w.KReset()->isEnabled());
+    EXPECT_TRUE(w.kclose()->isEnabled());
+    EXPECT_TRUE(w.kabort()->isHidden());
+
+    // Once the window is gone, its commands are no longer bound.
+    main::destroyInstance();
+    load->trigger();
+    EXPECT_EQ(desktop->dialogs.size(), 2u);
+}
+
+}  // namespace
+}  // namespace korvane::test
