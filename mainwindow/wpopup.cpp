@@ -24,8 +24,8 @@ void plainButton(QWidget* w) {
     b->setDefault(false);
 }
 
-layout::Spec control(const QString& name, layout::Kind kind, QRect place, const QString& text = {}) {
-    layout::Spec s;
+layout::Row control(const QString& name, layout::Kind kind, QRect place, const QString& text = {}) {
+    layout::Row s;
     s.name = name;
     s.kind = kind;
     s.left = place.left();
@@ -37,7 +37,7 @@ layout::Spec control(const QString& name, layout::Kind kind, QRect place, const 
     return s;
 }
 
-std::vector<layout::Spec> specs() {
+std::vector<layout::Row> specs() {
     using layout::Kind;
     return {
         control(QStringLiteral("dbmenu"), Kind::PopupMenu, QRect(8, 14, 137, 20)),

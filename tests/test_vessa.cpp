@@ -85,8 +85,8 @@ TEST_F(MonitorTabs, ReplyIsShownWithoutEcho) {
         EXPECT_THAT(receivedHex(), ElementsAre()) << c.reply;
     }
     // The boxes still send after a reply.
-    window().cbnorear()->setChecked(true);
-    EXPECT_THAT(receivedHex(), ElementsAre("F0 7D 7F 2E 07 F7"));
+    window().cb2x71()->setChecked(true);
+    EXPECT_THAT(receivedHex(), ElementsAre("F0 7D 7F 2E 0F F7"));
 }
 
 TEST_F(MonitorTabs, HighBitsOfTheOptionByteAreIgnored) {
