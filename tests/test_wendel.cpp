@@ -19,13 +19,8 @@ using ::testing::ElementsAreArray;
 constexpr int kTrim = 2;
 constexpr int kMute = 3;
 
-class WendelTab : public SetupFixture {
+class WendelTab : public WendelFixture {
 protected:
-    void SetUp() override {
-        SetupFixture::SetUp();
-        window().TabPanel1()->setCurrentIndex(4);
-        list = window().lb_wendel();
-    }
     void press(tqkey* key) { QTest::mouseClick(key, Qt::LeftButton); }
     std::vector<QString> names() {
         std::vector<QString> out;
@@ -49,8 +44,6 @@ protected:
         QTest::mouseClick(window().BevelButton3(), Qt::LeftButton);
         poll();
     }
-
-    QTableWidget* list = nullptr;
 };
 
 const std::vector<QString> kDesignNames{"Main-9", "Main 10", "Main 11", "Main 12",

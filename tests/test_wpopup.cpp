@@ -23,18 +23,12 @@ QStringList rows(QComboBox* menu) {
 const QStringList kTrims{"-4dB", "-3.5dB", "-3dB", "-2.5dB", "-2dB", "-1.5dB", "-1dB", "-0.5dB", "0dB",
                          "0.5dB", "1dB", "1.5dB", "2dB", "2.5dB", "3dB", "3.5dB", "4dB"};
 
-class TrimChooser : public SetupFixture {
+class TrimChooser : public WendelFixture {
 protected:
-    void SetUp() override {
-        SetupFixture::SetUp();
-        window().TabPanel1()->setCurrentIndex(4);
-        list = window().lb_wendel();
-    }
     wpopup* openFor(int row) {
         clickCell(list, row, kTrim);
         return wpopup::existing();
     }
-    QTableWidget* list = nullptr;
 };
 
 TEST_F(TrimChooser, HoldsTheSeventeenTrimValues) {

@@ -5,6 +5,8 @@
 #include <QStyleOptionViewItem>
 #include <QTest>
 
+#include "mainwindow/main.h"
+
 namespace korvane::test {
 
 namespace {
@@ -59,6 +61,12 @@ std::vector<std::string> SetupFixture::receivedHex() {
     std::vector<std::string> out;
     for (const Bytes& m : takeReceived()) out.push_back(hex(m));
     return out;
+}
+
+void WendelFixture::SetUp() {
+    SetupFixture::SetUp();
+    window().TabPanel1()->setCurrentIndex(4);
+    list = window().lb_wendel();
 }
 
 }  // namespace korvane::test

@@ -26,4 +26,11 @@ protected:
     std::vector<std::string> receivedHex();
 };
 
+// The same, with the "Wendel" tab in front.
+class WendelFixture : public SetupFixture {
+protected:
+    void SetUp() override;
+    QTableWidget* list = nullptr;
+};
+
 }  // namespace korvane::test
