@@ -81,11 +81,9 @@ QTableWidgetItem* fixedItem(const QString& text) {
 void main::lb_wendel_Open() {
     QTableWidget* list = lb_wendel();
     list->horizontalHeader()->setVisible(true);
-    list->verticalHeader()->setVisible(false);
     list->setShowGrid(true);
     list->setGridStyle(Qt::DotLine);
     list->setSortingEnabled(false);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
                           QAbstractItemView::EditKeyPressed);
     list->setColumnCount(4);
