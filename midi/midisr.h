@@ -34,7 +34,9 @@ void h82m7(MemoryBlock& mb, std::int32_t start, std::int32_t m);
 void m7h8(MemoryBlock& mb, std::int32_t m, std::int32_t source, std::int32_t target);
 void m72h8(MemoryBlock& mb);
 
-// Receiving half.
+// Receiving half. Entry point: one 4-byte input event block. A system-exclusive message longer
+// than the 128-byte assembly buffer is never parsed: its bytes beyond the buffer (its 0xF7
+// included) and any continuation bytes after it are dropped until the next 0xF0 starts afresh.
 void parsemidimb3(const MemoryBlock& mb);
 void sysxdata(const MemoryBlock& mb);
 void parsesyscommon(const MemoryBlock& mb);

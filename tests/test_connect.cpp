@@ -110,7 +110,6 @@ TEST_F(ConnectTab, StatusKeyAndViewCommsTakeTheFocusWhenPressed) {
 }
 
 TEST_F(ConnectTab, ReadSendsTheRevisionRequestEachTimeAndStartsTheEnableDelay) {
-    GTEST_SKIP() << "needs protocol senders, port window, virtual MIDI host and firmware update";
     startWithDevice();
     main& w = window();
     w.TabPanel1()->setCurrentIndex(0);

@@ -1,0 +1,411 @@
+// The Update S/W tab end to end: the device model behind the virtual MIDI host acknowledges each
+// block, and the image it reassembles must equal the file.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QTest>
+#include <algorithm>
+#include <random>
+
+#include "mainwindow/main.h"
+#include "midi/midi7d.h"
+#include "midi/midiio.h"
+#include "midi/midisr.h"
+#include "support/fixture.h"
+#include "support/protocolsupport.h"
+
+namespace korvane::test {
+namespace {
+
+const Bytes Ack = hex("F0 7E 7F 7F 00 F7");
+const Bytes EndMarker = hex("F0 7E 7F 04 00 F7");
+
+Bytes counting(std::size_t n) {
+    Bytes b(n);
+    for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    return b;
+}
+
+// The buttons of the Update S/W tab and the download flag, in one comparable line.
+struct Controls {
+    bool enable, file, start, reset, factory, close, abortEnabled, abortShown, barShown, downfw;
+    bool operator==(const Controls&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Controls& c) {
+    return os << "Enable " << c.enable << " File " << c.file << " Start " << c.start << " Reset " << c.reset
+              << " Factory " << c.factory << " Close " << c.close << " abort " << c.abortEnabled << "/"
+              << c.abortShown << " bar " << c.barShown << " downfw " << c.downfw;
+}
+
+class Firmware : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        startWithDevice();
+        takeReceived();
+    }
+
+    main& w() { return window(); }
+    Controls controls() {
+        return {w().kenabsw()->isEnabled(), w().kfile()->isEnabled(),   w().kstart()->isEnabled(),
+                w().KReset()->isEnabled(),  w().kfactory()->isEnabled(), w().kclose()->isEnabled(),
+                w().kabort()->isEnabled(),  !w().kabort()->isHidden(),   !w().pbar()->isHidden(),
+                midisr::values().downfw};
+    }
+    void choose(const QString& path) {
+        desktop->answers.push_back(path);
+        w().kfile()->click();
+    }
+    void cancelChoice() {
+        desktop->answers.push_back(std::nullopt);
+        w().kfile()->click();
+    }
+    void enableAndChoose(const QString& path) {
+        w().kenabsw()->click();
+        choose(path);
+    }
+    // The device acknowledges the last message (as a silent device would not).
+    void ack() {
+        midi->sendToProgram(deviceIn, Ack);
+        poll();
+    }
+    // Lets the device acknowledge block after block until the download ends.
+    void pump() {
+        for (int i = 0; i < 100000 && midisr::values().downfw; ++i) poll();
+    }
+    QStringList outputRows() { return rows(*port().eListout()); }
+
+    ImageFiles files;
+};
+
+TEST_F(Firmware, ControlsAtStartEnableAndFileChoice) {
+    EXPECT_EQ(controls(), (Controls{true, false, false, false, false, true, true, false, false, false}));
+    EXPECT_EQ(w().pbar()->maximum(), 100);
+
+    w().kenabsw()->click();
+    EXPECT_EQ(takeReceived(), (std::vector<Bytes>{hex("F0 7E 7F 09 00 F7"), hex("F0 7E 7F 11 00 F7")}));
+    EXPECT_EQ(controls(), (Controls{false, true, false, true, false, true, false, false, false, false}));
+
+    const QString path = files.write("image.bin", counting(100));
+    choose(path);
+    EXPECT_EQ(controls(), (Controls{false, true, true, true, false, true, false, false, false, false}));
+    ASSERT_EQ(w().desc()->count(), 1);
+    EXPECT_EQ(w().desc()->item(0)->text(), "image.bin");
+    EXPECT_EQ(w().tdetails()->text(), "No Details Found");
+    EXPECT_EQ(w().pbar()->value(), 0);
+    EXPECT_EQ(w().pbar()->maximum(), 100);
+    EXPECT_EQ(desktop->dialogs.size(), 1u);
+
+    device.silent = true;
+    w().kstart()->click();
+    EXPECT_EQ(controls(), (Controls{false, false, false, false, false, false, true, true, true, true}));
+}
+
+TEST_F(Firmware, ProgramDetailsOfTheChosenFileAreShown) {
+    w().kenabsw()->click();
+    choose(files.write("detailed.bin", hex("D7 00 56 31 2E 32 00 00 00 32 30 31 32 00 FF FF")));
+    EXPECT_EQ(w().tdetails()->text(), "V1.2 2012");
+}
+
+TEST_F(Firmware, HundredByteFileBlockByBlock) {
+    const Bytes image = counting(100);
+    device.silent = true;
+    port().cback()->setChecked(true);
+    enableAndChoose(files.write("hundred.bin", image));
+    takeReceived();
+
+    w().kstart()->click();
+    EXPECT_EQ(w().DCount()->text(), "22");
+    EXPECT_EQ(w().lcount()->text(), "$16");
+    EXPECT_EQ(w().pbar()->value(), 22);
+    EXPECT_EQ(w().pbar()->maximum(), 100);
+    for (int block = 2; block <= 5; ++block) ack();
+    EXPECT_EQ(w().DCount()->text(), "100");
+    EXPECT_EQ(w().lcount()->text(), "$64");
+    EXPECT_EQ(w().pbar()->value(), 100);
+    EXPECT_EQ(desktop->beeps, 0);
+
+    const std::vector<Bytes> blocks = takeReceived();
+    ASSERT_EQ(blocks.size(), 5u);
+    Bytes arrived;
+    for (const Bytes& b : blocks) {
+        const Bytes payload = DeviceModel::unpack7e(b);
+        arrived.insert(arrived.end(), payload.begin(), payload.end());
+    }
+    EXPECT_EQ(arrived, image);
+    EXPECT_EQ(blocks[4].size(), 6u + 12u + 2u);
+
+    ack();
+    EXPECT_EQ(takeReceived(), std::vector<Bytes>{EndMarker});
+    EXPECT_EQ(w().lcount()->text(), "Finished");
+    EXPECT_EQ(w().DCount()->text(), "100");
+    EXPECT_EQ(desktop->beeps, 3);
+    EXPECT_EQ(controls(), (Controls{false, false, false, true, false, true, false, false, false, false}));
+    EXPECT_EQ(outputRows(), (QStringList{"rq", "ack", "rq", "ack", "rq", "ack", "rq", "ack", "rq", "ack", "rq"}));
+
+    // An acknowledgement after the end marker only counts.
+    ack();
+    EXPECT_TRUE(takeReceived().empty());
+    EXPECT_EQ(port().ackcnt, 6);
+}
+
+TEST_F(Firmware, TwentyThreeBytesGoAsAFullBlockAShortBlockAndTheEndMarker) {
+    Bytes image;
+    for (int b = 0x80; b <= 0x96; ++b) image.push_back(static_cast<std::uint8_t>(b));
+    device.silent = true;
+    enableAndChoose(files.write("t.bin", image));
+    takeReceived();
+
+    w().kstart()->click();
+    EXPECT_EQ(w().DCount()->text(), "22");
+    ack();
+    EXPECT_EQ(w().DCount()->text(), "23");
+    EXPECT_EQ(w().lcount()->text(), "$17");
+    ack();
+    EXPECT_EQ(w().DCount()->text(), "23");
+    EXPECT_EQ(takeReceived(),
+              (std::vector<Bytes>{hex("F0 7E 7F 04 16 00 01 02 03 04 05 06 7F 07 08 09 0A 0B 0C 0D 7F "
+                                      "0E 0F 10 11 12 13 14 7F 15 01 F7"),
+                                  hex("F0 7E 7F 04 01 16 01 F7"), EndMarker}));
+}
+
+TEST_F(Firmware, ALengthThatIsAMultipleOf22EndsOnTheNextAcknowledgement) {
+    device.silent = true;
+    enableAndChoose(files.write("44.bin", counting(44)));
+    takeReceived();
+    w().kstart()->click();
+    ack();
+    EXPECT_EQ(takeReceived().size(), 2u);
+    EXPECT_TRUE(midisr::values().downfw);
+    EXPECT_EQ(w().lcount()->text(), "$2C");
+    ack();
+    EXPECT_EQ(takeReceived(), std::vector<Bytes>{EndMarker});
+    EXPECT_EQ(w().lcount()->text(), "Finished");
+}
+
+TEST_F(Firmware, ImagesArriveByteExactAtTheDevice) {
+    std::mt19937 rng(20261217);
+    Bytes everyValue(4096);
+    for (std::size_t i = 0; i < everyValue.size(); ++i) everyValue[i] = static_cast<std::uint8_t>(i);
+    std::shuffle(everyValue.begin(), everyValue.end(), rng);
+    Bytes big(1048576);
+    for (auto& b : big) b = static_cast<std::uint8_t>(rng());
+
+    const std::pair<const char*, Bytes> images[] = {
+        {"0", {}},           {"1", counting(1)},   {"22", counting(22)}, {"23", counting(23)},
+        {"100", counting(100)}, {"1048576", big}, {"every value", everyValue},
+    };
+    for (const auto& [label, image] : images) {
+        SCOPED_TRACE(label);
+        if (!w().kenabsw()->isEnabled()) {
+            w().KReset()->click();
+            tick(10);
+        }
+        enableAndChoose(files.write(QString("%1.bin").arg(label), image));
+        const int beeps = desktop->beeps;
+        w().kstart()->click();
+        pump();
+        EXPECT_FALSE(midisr::values().downfw);
+        EXPECT_TRUE(device.image == image) << "arrived " << device.image.size() << " bytes of " << image.size();
+        EXPECT_EQ(device.blocks, static_cast<int>((image.size() + 21) / 22));
+        EXPECT_EQ(device.endMarkers, 1);
+        EXPECT_EQ(w().DCount()->text(), QString::number(image.size()));
+        EXPECT_EQ(w().lcount()->text(), "Finished");
+        EXPECT_EQ(desktop->beeps, beeps + 3);
+        ASSERT_FALSE(device.received.empty());
+        EXPECT_EQ(device.received.back(), EndMarker);
+    }
+}
+
+TEST_F(Firmware, EmptyFileEndsAtOnceAndLeavesTheAbortKeyShownButDisabled) {
+    device.silent = true;
+    enableAndChoose(files.write("empty.bin", {}));
+    takeReceived();
+    w().kstart()->click();
+    EXPECT_EQ(takeReceived(), std::vector<Bytes>{EndMarker});
+    EXPECT_EQ(w().lcount()->text(), "Finished");
+    EXPECT_EQ(desktop->beeps, 3);
+    EXPECT_EQ(controls(), (Controls{false, false, false, true, false, true, false, true, false, false}));
+}
+
+TEST_F(Firmware, AbortMidDownloadSendsNothingFurther) {
+    device.silent = true;
+    enableAndChoose(files.write("abort.bin", counting(200)));
+    w().kstart()->click();
+    ack();
+    takeReceived();
+    QTest::mouseClick(w().kabort(), Qt::LeftButton);
+    EXPECT_EQ(w().lcount()->text(), "Aborted");
+    EXPECT_EQ(w().DCount()->text(), "44");
+    EXPECT_EQ(desktop->beeps, 0);
+    EXPECT_EQ(controls(), (Controls{false, false, false, true, false, true, false, false, false, false}));
+    ASSERT_TRUE(midisr::values().stream);
+    EXPECT_FALSE(midisr::values().stream->isOpen());
+    ack();
+    ack();
+    EXPECT_TRUE(takeReceived().empty());
+}
+
+TEST_F(Firmware, FileAbortBeforeAnyFileShowsAbortedAndFailsNothing) {
+    EXPECT_TRUE(w()._FileAbort_Action());
+    EXPECT_EQ(w().lcount()->text(), "Aborted");
+    EXPECT_TRUE(w().KReset()->isEnabled());
+    EXPECT_TRUE(w().kclose()->isEnabled());
+    EXPECT_TRUE(w().kabort()->isHidden());
+    EXPECT_TRUE(takeReceived().empty());
+}
+
+TEST_F(Firmware, ALostAcknowledgementLeavesTheDownloadWaitingUntilAbort) {
+    device.dropAcks = 1;
+    enableAndChoose(files.write("lost.bin", counting(100)));
+    w().kstart()->click();
+    for (int i = 0; i < 5; ++i) poll();
+    EXPECT_TRUE(midisr::values().downfw);
+    EXPECT_EQ(device.blocks, 1);
+    EXPECT_EQ(w().lcount()->text(), "$16");
+    w().Abort();
+    EXPECT_EQ(w().lcount()->text(), "Aborted");
+    EXPECT_FALSE(midisr::values().downfw);
+}
+
+TEST_F(Firmware, EnableDuringADownloadRestartsTheFile) {
+    const Bytes image = counting(100);
+    device.silent = true;
+    enableAndChoose(files.write("restart.bin", image));
+    w().kstart()->click();
+    ack();
+    ack();
+    EXPECT_EQ(w().DCount()->text(), "66");
+
+    // "Read" on the Connect tab ends the enable delay that keeps "Enable" off.
+    w().kreadeprom()->click();
+    tick(10);
+    ASSERT_TRUE(w().kenabsw()->isEnabled());
+    takeReceived();
+    w().kenabsw()->click();
+    EXPECT_EQ(takeReceived(), (std::vector<Bytes>{hex("F0 7E 7F 09 00 F7"), hex("F0 7E 7F 11 00 F7")}));
+    EXPECT_EQ(midisr::values().sentlen, 0);
+    EXPECT_TRUE(midisr::values().downfw);
+    EXPECT_TRUE(w().KReset()->isEnabled());
+    EXPECT_TRUE(w().kstart()->isEnabled());
+    EXPECT_TRUE(w().kfile()->isEnabled());
+    EXPECT_FALSE(w().kabort()->isEnabled());
+
+    device.silent = false;
+    ack();
+    pump();
+    EXPECT_TRUE(device.image == image);
+    EXPECT_EQ(w().DCount()->text(), "100");
+    EXPECT_EQ(w().lcount()->text(), "Finished");
+}
+
+TEST_F(Firmware, ANewFileChosenDuringADownloadContinuesWithItsFirstBytes) {
+    device.silent = true;
+    enableAndChoose(files.write("old.bin", counting(100)));
+    w().kstart()->click();
+    ack();
+    w().kreadeprom()->click();
+    tick(10);
+    w().kenabsw()->click();
+    const Bytes fresh = hex("AA BB CC");
+    choose(files.write("new.bin", fresh));
+    takeReceived();
+    ack();
+    EXPECT_EQ(takeReceived(), std::vector<Bytes>{hex("F0 7E 7F 04 03 2A 3B 4C 07 F7")});
+    EXPECT_EQ(w().DCount()->text(), "3");
+}
+
+TEST_F(Firmware, CancellingTheFileChoiceDuringADownloadStopsTheBlocks) {
+    device.silent = true;
+    enableAndChoose(files.write("c.bin", counting(100)));
+    w().kstart()->click();
+    w().kreadeprom()->click();
+    tick(10);
+    w().kenabsw()->click();
+    cancelChoice();
+    EXPECT_FALSE(w().f.has_value());
+    EXPECT_FALSE(midisr::values().downfw);
+    takeReceived();
+    ack();
+    EXPECT_TRUE(takeReceived().empty());
+}
+
+TEST_F(Firmware, AFileThatCannotBeOpenedNeverEnablesStart) {
+    enableAndChoose(files.missing("gone.bin"));
+    EXPECT_EQ(w().desc()->item(0)->text(), "gone.bin");
+    EXPECT_FALSE(w().kstart()->isEnabled());
+    // Reopening through "Enable" after the delay meets the same file.
+    w().KReset()->click();
+    tick(10);
+    w().kenabsw()->click();
+    EXPECT_FALSE(w().kstart()->isEnabled());
+    takeReceived();
+    w().kstart()->click();
+    EXPECT_TRUE(takeReceived().empty());
+}
+
+TEST_F(Firmware, AFileThatVanishesBeforeAReopenDuringADownloadAbortsIt) {
+    device.silent = true;
+    const QString path = files.write("vanish.bin", counting(100));
+    enableAndChoose(path);
+    w().kstart()->click();
+    w().kreadeprom()->click();
+    tick(10);
+    ASSERT_TRUE(QFile::remove(path));
+    w().kenabsw()->click();
+    EXPECT_FALSE(w().kstart()->isEnabled());
+    takeReceived();
+    ack();
+    EXPECT_TRUE(takeReceived().empty());
+    EXPECT_EQ(w().lcount()->text(), "Aborted");
+    EXPECT_FALSE(midisr::values().downfw);
+}
+
+TEST_F(Firmware, ResetEndsTheDownloadRestartsTheUnitAndRunsTheEnableDelay) {
+    w().kenabsw()->click();
+    takeReceived();
+    w().KReset()->click();
+    EXPECT_EQ(takeReceived(), std::vector<Bytes>{hex("F0 7E 7F 03 00 F7")});
+    EXPECT_EQ(w().lcount()->text(), "Finished");
+    EXPECT_EQ(desktop->beeps, 3);
+    EXPECT_EQ(controls(), (Controls{false, false, false, true, true, true, false, false, false, false}));
+    EXPECT_TRUE(w().kreadeprom()->isEnabled());
+
+    tick();
+    EXPECT_FALSE(w().kenabsw()->isEnabled());
+    EXPECT_FALSE(w().kreadeprom()->isEnabled());
+    tick(8);
+    EXPECT_FALSE(w().kenabsw()->isEnabled());
+    EXPECT_FALSE(w().kreadeprom()->isEnabled());
+    tick();
+    EXPECT_TRUE(w().kenabsw()->isEnabled());
+    EXPECT_TRUE(w().kreadeprom()->isEnabled());
+    EXPECT_EQ(w().enabdelay, 0);
+
+    w().kfactory()->click();
+    EXPECT_EQ(takeReceived(), std::vector<Bytes>{hex("F0 7E 7F 32 00 F7")});
+}
+
+TEST_F(Firmware, TickRunsTheExpansionUnitSchedulerAfterTheEnableDelay) {
+    // What the scheduler's two steps send on their own: the settings, then the read-back request.
+    w().Cmd2wendel();
+    const std::vector<Bytes> settings = takeReceived();
+    midi7d::cmd7d(0x2D);
+    const std::vector<Bytes> request = takeReceived();
+
+    w().Setenabdelay();
+    w().wendeldcmd = 2;
+    tick();
+    EXPECT_EQ(w().enabdelay, 9);
+    EXPECT_EQ(w().wendeldcmd, 1);
+    EXPECT_EQ(takeReceived(), settings);
+    tick();
+    EXPECT_EQ(w().wendeldcmd, 0);
+    EXPECT_EQ(takeReceived(), request);
+    tick();
+    EXPECT_EQ(w().wendeldcmd, 0);
+    EXPECT_TRUE(takeReceived().empty());
+}
+
+}  // namespace
+}  // namespace korvane::test
