@@ -25,6 +25,10 @@ public:
     void kok_Action();
     void kcancel_Action();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     wpopup();
     layout::Registry controls_;

@@ -109,7 +109,6 @@ TEST_F(MainFrame, DestroyingTheWindowGivesTheMenuBarBackAndANewOneCanBeBuilt) {
 }
 
 TEST_F(MainFrame, FileMenuCommandsReachLoadSaveAndAbort) {
-    GTEST_SKIP() << "needs menu bar, settings files and firmware update";
     start();
     main& w = window();
     QAction* load = MenuBar1::instance()->item("FileLoad");
