@@ -51,15 +51,6 @@ QString env(const char* name, const QString& fallback) {
 
 Bytes hex(const char* text) { return *fromHex(text); }
 
-// The protocol and the setup tabs are merged after the port window and the main window; until
-// then the scenarios that need them are skipped, saying so.
-constexpr bool kProtocolMerged = true;
-constexpr bool kSetupMerged = false;
-#define KORVANE_NEEDS_PROTOCOL() \
-    if (!kProtocolMerged) GTEST_SKIP() << "needs the protocol (midisr), not merged yet"
-#define KORVANE_NEEDS_SETUP() \
-    if (!kProtocolMerged || !kSetupMerged) GTEST_SKIP() << "needs the protocol and the setup tabs, not merged yet"
-
 std::string listed(const std::vector<Bytes>& messages) {
     if (messages.empty()) return "  (nothing)\n";
     std::string out;
@@ -343,7 +334,6 @@ TEST_F(EndToEnd, PortsChosenInThePortWindowAreReopenedAtTheNextStart) {
     EXPECT_EQ(status(), kMidiOk);
 
     // The reopened ports carry traffic both ways.
-    KORVANE_NEEDS_PROTOCOL();
     click(window().kreadeprom());
     EXPECT_TRUE(receives({hex("F0 7E 7F 11 00 F7")}));
     EXPECT_TRUE(shows([&] { return window().corerev()->text(); }, QStringLiteral("Core 10.23 Build 00.4B HW 01.02")));
@@ -358,7 +348,6 @@ TEST_F(EndToEnd, RefreshWithBothPortsOpenReopensThem) {
     EXPECT_EQ(port().midiout1()->currentIndex(), rowOf(port().midiout1()));
     EXPECT_TRUE(port().midiin1()->portopen && port().midiout1()->portopen);
 
-    KORVANE_NEEDS_PROTOCOL();
     click(window().kreadip());
     EXPECT_TRUE(receives({hex("F0 7E 7F 33 00 F7")}));
     EXPECT_TRUE(shows([&] { return window().ipaddr()->text(); }, QStringLiteral("192.168.1.20")));
@@ -372,7 +361,6 @@ TEST_F(EndToEnd, TestMessagesFromThePortWindow) {
     click(port().sendmidi());
     EXPECT_TRUE(receives({hex("F0 7E 7F 33 00 F7")}));
     EXPECT_EQ(port().eListout()->row(0), QStringLiteral("Output: Long Data F0 7E 7F 33 00 F7 "));
-    KORVANE_NEEDS_PROTOCOL();
     // The device's answer comes back through the same path.
     EXPECT_TRUE(shows([&] { return window().ipaddr()->text(); }, QStringLiteral("192.168.1.20")));
 
@@ -384,7 +372,6 @@ TEST_F(EndToEnd, TestMessagesFromThePortWindow) {
 // --- Revisions -------------------------------------------------------------------------------
 
 TEST_F(EndToEnd, RevisionsAreRead) {
-    KORVANE_NEEDS_PROTOCOL();
     struct Case {
         const char* revision;
         const char* core;
@@ -455,7 +442,6 @@ protected:
 };
 
 TEST_F(Firmware, ImagesArriveByteExact) {
-    KORVANE_NEEDS_PROTOCOL();
     startWithDevice();
     ASSERT_TRUE(folder_.isValid());
 
@@ -522,7 +508,6 @@ TEST_F(Firmware, ImagesArriveByteExact) {
 }
 
 TEST_F(Firmware, AbortStopsTheDownloadMidway) {
-    KORVANE_NEEDS_PROTOCOL();
     startWithDevice();
     ASSERT_TRUE(folder_.isValid());
     const QByteArray image = randomBytes(2200, 99);
@@ -546,7 +531,6 @@ TEST_F(Firmware, AbortStopsTheDownloadMidway) {
 // --- Set IP ----------------------------------------------------------------------------------
 
 TEST_F(EndToEnd, IpAddressIsReadAndSetWithMask) {
-    KORVANE_NEEDS_PROTOCOL();
     startWithDevice();
     click(window().kreadip());
     EXPECT_TRUE(receives({hex("F0 7E 7F 33 00 F7")}));
@@ -570,7 +554,6 @@ TEST_F(EndToEnd, IpAddressIsReadAndSetWithMask) {
 }
 
 TEST_F(EndToEnd, IpAddressIsReadAndSetWithoutMask) {
-    KORVANE_NEEDS_PROTOCOL();
     ASSERT_TRUE(device.command("set hasMask 0"));
     startWithDevice();
     click(window().kreadip());
@@ -591,7 +574,6 @@ TEST_F(EndToEnd, IpAddressIsReadAndSetWithoutMask) {
 // --- Monitor controllers and GPIO --------------------------------------------------------------
 
 TEST_F(EndToEnd, MonitorControllerOptionsAreSetAndReadBackWithoutEcho) {
-    KORVANE_NEEDS_SETUP();
     ASSERT_TRUE(device.command("set options 11"));  // 0x0B
     startWithDevice();
     auto boxes = [&] {
@@ -619,7 +601,6 @@ TEST_F(EndToEnd, MonitorControllerOptionsAreSetAndReadBackWithoutEcho) {
 }
 
 TEST_F(EndToEnd, GpioOutputsAreSwitched) {
-    KORVANE_NEEDS_SETUP();
     startWithDevice();
     press(window().led(0));
     EXPECT_TRUE(receives({hex("F0 7E 7F 0A 01 01 00 F7")}));
@@ -652,7 +633,6 @@ protected:
 };
 
 TEST_F(Wendel, ChangesAreSentByTheSchedulerAndReadBack) {
-    KORVANE_NEEDS_SETUP();
     startWithDevice();
     press(window().kwmono(6));  // 7.1
     EXPECT_TRUE(receives({hex("F0 7D 7F 2F 00 00 06 0F 0F 00 F7"), hex("F0 7D 7F 2D F7")}));
@@ -675,7 +655,6 @@ TEST_F(Wendel, ChangesAreSentByTheSchedulerAndReadBack) {
 }
 
 TEST_F(Wendel, AReplyWithAnotherConfigurationIsEchoedOnce) {
-    KORVANE_NEEDS_SETUP();
     ASSERT_TRUE(device.command("set wendel 00 03 09 0F 00 00"));
     startWithDevice();
     click(window().BevelButton3());  // Read Wendel
