@@ -539,7 +539,9 @@ TEST_F(PortWindow, WindowAndControlsFollowTheDesign) {
         else if (auto* m = qobject_cast<MonitorList*>(widget)) text = m->heading();
         else if (auto* box = qobject_cast<QComboBox*>(widget)) text = box->currentText();
         EXPECT_EQ(text, c.text);
-        if (auto* b = qobject_cast<QCheckBox*>(widget)) EXPECT_EQ(b->isChecked(), c.checked);
+        if (auto* b = qobject_cast<QCheckBox*>(widget)) {
+            EXPECT_EQ(b->isChecked(), c.checked);
+        }
         if (auto* m = qobject_cast<MonitorList*>(widget)) {
             EXPECT_EQ(m->rowCount(), 0);
             EXPECT_EQ(m->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);

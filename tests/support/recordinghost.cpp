@@ -5,9 +5,11 @@ namespace korvane::test {
 std::optional<QString> RecordingHost::fileDialog(const FileDialogRequest& request) {
     dialogs.push_back(request);
     if (answers.empty()) return std::nullopt;
-    auto answer = answers.front();
+    const bool chosen = answers.front().has_value();
+    const QString path = chosen ? *answers.front() : QString();
     answers.pop_front();
-    return answer;
+    if (!chosen) return std::nullopt;
+    return path;
 }
 
 }  // namespace korvane::test
