@@ -27,7 +27,8 @@ trap 'rm -f "$job"' EXIT
 
 cd "$build"
 rc=0
-VMIDI_TIMEOUT=${VMIDI_TIMEOUT:-1500} "$here/vmrun.sh" "$build/vm" "$job" || rc=$?
+# The whole build folder is shared: the guest sees the programs even when it lies under /tmp.
+VMIDI_SHARE="$build" VMIDI_TIMEOUT=${VMIDI_TIMEOUT:-1500} "$here/vmrun.sh" "$build/vm" "$job" || rc=$?
 t2=$(date +%s)
 echo "vm: set-up $((t1 - t0)) s, guest run $((t2 - t1)) s, status $rc"
 exit $rc

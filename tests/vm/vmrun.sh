@@ -5,12 +5,16 @@
 # (124: timeout, 125: the guest never reported one). On failure the guest's console follows.
 # Usage: vmrun.sh RIG JOB   (RIG: the folder setup.sh prepared)
 # Env: VMIDI_MODULES ';'-separated "module [param=value...]" (default "snd-virmidi midi_devs=1"),
-#      VMIDI_TIMEOUT seconds (300), VMIDI_SMP (2), VMIDI_MEM MiB (768), VMIDI_KEEP=1 keeps the
-#      run folder (job, output, rc, times, console.log) also on success.
+#      VMIDI_SHARE a folder holding RIG to share instead (the guest's /tmp is its own, so a
+#      build folder under the host's /tmp is seen only through it), VMIDI_TIMEOUT seconds (300),
+#      VMIDI_SMP (2), VMIDI_MEM MiB (768), VMIDI_KEEP=1 keeps the run folder (job, output, rc,
+#      times, console.log) also on success.
 set -u
 rig=$(cd "${1:?usage: vmrun.sh RIG JOB}" && pwd -P)
 job=${2:?usage: vmrun.sh RIG JOB}
 [ -f "$rig/vmlinux" ] && [ -f "$rig/initrd.cpio.gz" ] || { echo "vmrun: $rig is not set up (setup.sh)" >&2; exit 125; }
+share=$(cd "${VMIDI_SHARE:-$rig}" && pwd -P)
+case "$rig/" in "$share"/*) ;; *) echo "vmrun: VMIDI_SHARE must hold $rig" >&2; exit 125 ;; esac
 run=$(mktemp -d "$rig/run.XXXXXX")
 cp "$job" "$run/job.sh"
 pwd > "$run/cwd"
@@ -20,9 +24,9 @@ timeout "${VMIDI_TIMEOUT:-300}" qemu-system-x86_64 \
   -nodefaults -no-user-config -display none -no-reboot \
   -serial "file:$run/console.log" \
   -kernel "$rig/vmlinux" -initrd "$rig/initrd.cpio.gz" \
-  -append "console=ttyS0 quiet panic=-1 vmidi.share=$rig vmidi.run=$run" \
+  -append "console=ttyS0 quiet panic=-1 vmidi.share=$share vmidi.run=$run" \
   -virtfs local,path=/,mount_tag=hostroot,security_model=none,readonly=on,multidevs=remap \
-  -virtfs "local,path=$rig,mount_tag=vmio,security_model=none" \
+  -virtfs "local,path=$share,mount_tag=vmio,security_model=none" \
   < /dev/null
 q=$?
 cat "$run/output" 2>/dev/null
