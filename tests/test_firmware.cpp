@@ -8,7 +8,6 @@
 #include <random>
 
 #include "mainwindow/main.h"
-#include "midi/midi7d.h"
 #include "midi/midiio.h"
 #include "midi/midisr.h"
 #include "support/fixture.h"
@@ -387,21 +386,16 @@ TEST_F(Firmware, ResetEndsTheDownloadRestartsTheUnitAndRunsTheEnableDelay) {
 }
 
 TEST_F(Firmware, TickRunsTheExpansionUnitSchedulerAfterTheEnableDelay) {
-    // What the scheduler's two steps send on their own: the settings, then the read-back request.
-    w().Cmd2wendel();
-    const std::vector<Bytes> settings = takeReceived();
-    midi7d::cmd7d(0x2D);
-    const std::vector<Bytes> request = takeReceived();
-
     w().Setenabdelay();
     w().wendeldcmd = 2;
     tick();
     EXPECT_EQ(w().enabdelay, 9);
     EXPECT_EQ(w().wendeldcmd, 1);
-    EXPECT_EQ(takeReceived(), settings);
+    // The settings as they stand at start: link 0, configuration 0, format 0, every output playing.
+    EXPECT_EQ(takeReceived(), std::vector<Bytes>{hex("F0 7D 7F 2F 00 00 00 0F 0F 00 F7")});
     tick();
     EXPECT_EQ(w().wendeldcmd, 0);
-    EXPECT_EQ(takeReceived(), request);
+    EXPECT_EQ(takeReceived(), std::vector<Bytes>{hex("F0 7D 7F 2D F7")});
     tick();
     EXPECT_EQ(w().wendeldcmd, 0);
     EXPECT_TRUE(takeReceived().empty());

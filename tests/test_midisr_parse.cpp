@@ -6,7 +6,6 @@
 #include <QLabel>
 
 #include "mainwindow/main.h"
-#include "midi/midi7d.h"
 #include "midi/midiio.h"
 #include "midi/midisr.h"
 #include "support/fixture.h"
@@ -187,12 +186,11 @@ TEST_F(Parse, RowsOfSystemExclusiveMessagesByIdByte) {
 
 TEST_F(Parse, SetupFamilyRowCarriesTheLabelOfItsParser) {
     openPortWindow();
-    MemoryBlock copy(128);
-    const Bytes message = hex("F0 7D 7F 11 F7");
-    for (std::size_t i = 0; i < message.size(); ++i) copy.setByte(i, message[i]);
-    const QString label = midi7d::parsemidi7d(copy, 5);
     feed("F0 7D 7F 11 / F7 00 00 00");
-    EXPECT_EQ(inputRows(), QStringList{"parsesysx: F0 7D 7F 11 F7 " + label + " "});
+    EXPECT_EQ(inputRows(), QStringList{"parsesysx: F0 7D 7F 11 F7 Unrecognised midi data - 11 "});
+    port().kclear_Action();
+    feed("F0 7D 7F 0F / F7 00 00 00");
+    EXPECT_EQ(inputRows(), QStringList{"parsesysx: F0 7D 7F 0F F7 Midi 7d "});
 }
 
 TEST_F(Parse, RowsOfChannelAndRealTimeEventsWhetherOrNotTheWindowIsOpen) {
