@@ -113,6 +113,22 @@ TEST_F(PortWindow, NoPortsAtAllLeavesBothChoosersOnSelect) {
     // Nothing chosen since the start: an outgoing message is dropped without a word.
     w.outlong(MemoryBlock{0xF0, 0x7E, 0x7F, 0x11, 0x00, 0xF7});
     EXPECT_TRUE(desktop->messages.isEmpty());
+
+    // A row for index 0, as an earlier listing could have shown it: the library refuses it, the
+    // chooser goes back to "Select" and names PortMidi's code.
+    w.midiin1()->addItem(QStringLiteral("0:Gone - ALSA"));
+    w.midiin1()->setCurrentIndex(1);
+    w.midiout1()->addItem(QStringLiteral("0:Gone - ALSA"));
+    w.midiout1()->setCurrentIndex(1);
+    EXPECT_EQ(desktop->messages, (QStringList{"bad input port -9999", "open midi output error:-9999"}));
+    EXPECT_EQ(w.midiin1()->currentIndex(), 0);
+    EXPECT_EQ(w.midiout1()->currentIndex(), 0);
+    EXPECT_FALSE(w.midiin1()->portopen);
+    EXPECT_FALSE(w.midiout1()->portopen);
+    EXPECT_EQ(w.miditimer1()->Mode(), 0);
+    // Failed opens save nothing.
+    EXPECT_TRUE(config::getstring(QStringLiteral("Minport")).isEmpty());
+    EXPECT_TRUE(config::getstring(QStringLiteral("Moutport")).isEmpty());
 }
 
 TEST_F(PortWindow, RowsNameEachPortByItsDeviceIndex) {
