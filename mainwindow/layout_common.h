@@ -6,10 +6,6 @@
 
 #include "app/layout.h"
 
-// The tables name only the fields that differ from a Row's defaults; every other field keeps its
-// default member value on purpose.
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-
 namespace korvane::mainlayout {
 
 // The two design groups of key widgets: status keys have a black unlit fill.

@@ -2,7 +2,6 @@
 
 #include <QKeyEvent>
 #include <QPointer>
-#include <QRect>
 #include <QResizeEvent>
 
 #include "app/errors.h"
@@ -24,25 +23,15 @@ void plainButton(QWidget* w) {
     b->setDefault(false);
 }
 
-layout::Row control(const QString& name, layout::Kind kind, QRect place, const QString& text = {}) {
-    layout::Row s;
-    s.name = name;
-    s.kind = kind;
-    s.left = place.left();
-    s.top = place.top();
-    s.width = place.width();
-    s.height = place.height();
-    s.text = text;
-    if (kind == layout::Kind::PushButton) s.apply = plainButton;
-    return s;
-}
-
-std::vector<layout::Row> specs() {
+// The chooser's controls, in creation order, in its own coordinates.
+std::vector<layout::Row> controlRows() {
     using layout::Kind;
     return {
-        control(QStringLiteral("dbmenu"), Kind::PopupMenu, QRect(8, 14, 137, 20)),
-        control(QStringLiteral("kok"), Kind::PushButton, QRect(86, 53, 59, 20), QStringLiteral("Assign")),
-        control(QStringLiteral("kcancel"), Kind::PushButton, QRect(8, 53, 66, 20), QStringLiteral("Cancel")),
+        {.name = "dbmenu", .kind = Kind::PopupMenu, .left = 8, .top = 14, .width = 137, .height = 20},
+        {.name = "kok", .kind = Kind::PushButton, .left = 86, .top = 53, .width = 59, .height = 20,
+         .text = "Assign", .apply = plainButton},
+        {.name = "kcancel", .kind = Kind::PushButton, .left = 8, .top = 53, .width = 66, .height = 20,
+         .text = "Cancel", .apply = plainButton},
     };
 }
 
@@ -67,7 +56,7 @@ wpopup::wpopup() {
     setWindowModality(Qt::ApplicationModal);
     setMinimumSize(64, 64);
     setMaximumSize(32000, 32000);
-    layout::build(this, specs(), controls_);
+    layout::build(this, controlRows(), controls_);
     resize(157, 84);
     dbmenu_Open();
     connect(kok(), &QPushButton::clicked, this, guarded([this] { kok_Action(); }));

@@ -106,52 +106,47 @@ constexpr QSize kDesignSize{756, 438};
 constexpr int kListMargin = 12;  // the monitor lists keep the window's width less this
 
 using layout::Kind;
-using Control = layout::Row;  // one row of the layout table
+using layout::Row;
 
-Control control(const char* name, Kind kind, const char* container, const char* text, int left, int top, int width,
-          int height) {
-    Control s;
-    s.name = QString::fromLatin1(name);
-    s.kind = kind;
-    s.container = QString::fromLatin1(container);
-    s.text = QString::fromUtf8(text);
-    s.left = left;
-    s.top = top;
-    s.width = width;
-    s.height = height;
-    return s;
-}
-
-Control list(const char* name, const char* heading, int left, int top, int width, int height) {
-    Control s = control(name, Kind::Listbox, "", heading, left, top, width, height);
-    const QString h = s.text;
-    s.make = [h](QWidget* parent) { return new MonitorList(h, parent); };
-    return s;
+Row list(const char* name, const char* heading, int left, int top, int width, int height) {
+    const QString h = QString::fromLatin1(heading);
+    return {.name = name, .kind = Kind::Listbox, .left = left, .top = top, .width = width, .height = height,
+            .text = h, .make = [h](QWidget* parent) { return new MonitorList(h, parent); }};
 }
 
 // The window's controls, in creation order, in window coordinates.
-std::vector<Control> controlTable() {
-    std::vector<Control> t;
-    t.push_back(control("GroupBox1", Kind::GroupBox, "", "Midi Input", 5, 0, 320, 59));
-    t.push_back(control("midiin1", Kind::Chooser, "GroupBox1", "", 10, 27, 310, 20));
-    t.back().make = [](QWidget* parent) { return new midiin(parent); };
-    t.push_back(control("GroupBox2", Kind::GroupBox, "", "Midi Output", 333, 0, 320, 59));
-    t.push_back(control("midiout1", Kind::Chooser, "GroupBox2", "", 338, 27, 310, 19));
-    t.back().make = [](QWidget* parent) { return new midiout(parent); };
-    t.push_back(control("krefresk", Kind::PushButton, "", "Refresh", 282, 60, 95, 20));
-    t.push_back(control("khide", Kind::PushButton, "", "Hide", 670, 393, 80, 20));
-    t.push_back(list("eListin", "Input Events", 5, 88, 581, 124));
-    t.push_back(list("eListout", "Output Events", 5, 224, 745, 141));
-    t.push_back(control("kclear", Kind::PushButton, "", "Clear", 591, 393, 65, 20));
-    t.push_back(control("GroupBox7", Kind::GroupBox, "", "Test Midi TX String", 5, 374, 572, 44));
-    t.push_back(control("midistring", Kind::TextField, "GroupBox7", "", 15, 392, 436, 22));
-    t.push_back(control("sendmidi", Kind::PushButton, "GroupBox7", "Send", 474, 394, 80, 18));
-    t.push_back(control("GroupBox8", Kind::GroupBox, "", "Ack Count", 664, 0, 86, 59));
-    t.push_back(control("ackcount", Kind::Label, "GroupBox8", "0", 684, 27, 46, 20));
-    t.back().apply = [](QWidget* w) { static_cast<QLabel*>(w)->setAlignment(Qt::AlignLeft | Qt::AlignVCenter); };
-    t.push_back(list("eListblk", "Input Blocks", 591, 88, 159, 124));
-    t.push_back(control("cback", Kind::CheckBox, "", "Show Ack", 664, 63, 86, 20));
-    return t;
+std::vector<Row> controlTable() {
+    return {
+        {.name = "GroupBox1", .kind = Kind::GroupBox, .left = 5, .top = 0, .width = 320, .height = 59,
+         .text = "Midi Input"},
+        {.name = "midiin1", .kind = Kind::Chooser, .container = "GroupBox1", .left = 10, .top = 27, .width = 310,
+         .height = 20, .make = [](QWidget* parent) -> QWidget* { return new midiin(parent); }},
+        {.name = "GroupBox2", .kind = Kind::GroupBox, .left = 333, .top = 0, .width = 320, .height = 59,
+         .text = "Midi Output"},
+        {.name = "midiout1", .kind = Kind::Chooser, .container = "GroupBox2", .left = 338, .top = 27, .width = 310,
+         .height = 19, .make = [](QWidget* parent) -> QWidget* { return new midiout(parent); }},
+        {.name = "krefresk", .kind = Kind::PushButton, .left = 282, .top = 60, .width = 95, .height = 20,
+         .text = "Refresh"},
+        {.name = "khide", .kind = Kind::PushButton, .left = 670, .top = 393, .width = 80, .height = 20, .text = "Hide"},
+        list("eListin", "Input Events", 5, 88, 581, 124),
+        list("eListout", "Output Events", 5, 224, 745, 141),
+        {.name = "kclear", .kind = Kind::PushButton, .left = 591, .top = 393, .width = 65, .height = 20,
+         .text = "Clear"},
+        {.name = "GroupBox7", .kind = Kind::GroupBox, .left = 5, .top = 374, .width = 572, .height = 44,
+         .text = "Test Midi TX String"},
+        {.name = "midistring", .kind = Kind::TextField, .container = "GroupBox7", .left = 15, .top = 392,
+         .width = 436, .height = 22},
+        {.name = "sendmidi", .kind = Kind::PushButton, .container = "GroupBox7", .left = 474, .top = 394,
+         .width = 80, .height = 18, .text = "Send"},
+        {.name = "GroupBox8", .kind = Kind::GroupBox, .left = 664, .top = 0, .width = 86, .height = 59,
+         .text = "Ack Count"},
+        {.name = "ackcount", .kind = Kind::Label, .container = "GroupBox8", .left = 684, .top = 27, .width = 46,
+         .height = 20, .text = "0",
+         .apply = [](QWidget* w) { static_cast<QLabel*>(w)->setAlignment(Qt::AlignLeft | Qt::AlignVCenter); }},
+        list("eListblk", "Input Blocks", 591, 88, 159, 124),
+        {.name = "cback", .kind = Kind::CheckBox, .left = 664, .top = 63, .width = 86, .height = 20,
+         .text = "Show Ack"},
+    };
 }
 
 // A test token read as hexadecimal: digits up to the first other character; none reads as 0.

@@ -9,9 +9,9 @@
 #include <functional>
 #include <vector>
 
-namespace korvane::test {
+#include "hextext.h"
 
-using Bytes = std::vector<std::uint8_t>;
+namespace korvane::test {
 
 class DeviceModel {
 public:

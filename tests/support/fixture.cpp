@@ -1,10 +1,13 @@
 #include "fixture.h"
 
+#include "apphome.h"
+#include "hextext.h"
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTextStream>
-#include <sstream>
+#include <stdexcept>
 
 #include "app/app.h"
 #include "app/config.h"
@@ -17,7 +20,7 @@ namespace korvane::test {
 void AppFixture::SetUp() {
     // The user's configuration folder exists on a desktop; the file does not on a first run.
     QDir().mkpath(config::folder());
-    QFile::remove(configPath());
+    QFile::remove(configFilePath());
     auto d = std::make_unique<RecordingHost>();
     desktop = d.get();
     setHost(std::move(d));
@@ -35,10 +38,8 @@ void AppFixture::TearDown() {
     setHost(nullptr);
     midi = nullptr;
     desktop = nullptr;
-    QFile::remove(configPath());
+    QFile::remove(configFilePath());
 }
-
-QString AppFixture::configPath() const { return config::folder() + QStringLiteral("/korvane.ini"); }
 
 void AppFixture::plugDevice() {
     deviceOut = midi->addPort("Unit 1", false, true);
@@ -48,7 +49,7 @@ void AppFixture::plugDevice() {
 
 void AppFixture::writeConfigFile(const QStringList& lines) {
     QDir().mkpath(config::folder());
-    QFile file(configPath());
+    QFile file(configFilePath());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QTextStream out(&file);
     for (const QString& line : lines) out << line << '\n';
@@ -86,22 +87,11 @@ std::vector<Bytes> AppFixture::takeReceived() {
 }
 
 Bytes hex(const char* text) {
-    Bytes out;
-    std::istringstream in(text);
-    std::string token;
-    while (in >> token) out.push_back(static_cast<std::uint8_t>(std::stoul(token, nullptr, 16)));
-    return out;
+    auto bytes = fromHex(text);
+    if (!bytes) throw std::invalid_argument(std::string("not hexadecimal byte text: ") + text);
+    return *bytes;
 }
 
-std::string hex(const Bytes& bytes) {
-    static const char* digits = "0123456789ABCDEF";
-    std::string out;
-    for (std::uint8_t b : bytes) {
-        if (!out.empty()) out += ' ';
-        out += digits[b >> 4];
-        out += digits[b & 15];
-    }
-    return out;
-}
+std::string hex(const Bytes& bytes) { return toHex(bytes); }
 
 }  // namespace korvane::test

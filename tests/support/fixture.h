@@ -28,7 +28,6 @@ protected:
     void saveDevicePorts();
     // Writes the configuration file before start-up: one line per element.
     void writeConfigFile(const QStringList& lines);
-    QString configPath() const;
 
     // Start-up as the program runs it (module values, main window, Open); shutDown at TearDown.
     void start();

@@ -31,13 +31,18 @@
 #include "midi/midiio.h"
 #include "midi/midiports.h"
 #include "recordinghost.h"
-#include "vmbytes.h"
+#include "hextext.h"
 
 // PortMidi 217 keeps the default device names it looks up at start-up for good; that is the
 // library's, and the sanitizer's leak check leaves it out.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libportmidi.so\n"; }
 
 namespace korvane::vm {
+
+using test::Bytes;
+using test::fromHex;
+using test::toHex;
+
 namespace {
 
 const QString kPortName = QStringLiteral("VirMIDI 0-0");

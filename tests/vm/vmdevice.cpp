@@ -32,14 +32,14 @@
 #include <string>
 
 #include "devicemodel.h"
-#include "vmbytes.h"
+#include "hextext.h"
 
 namespace {
 
 using korvane::test::DeviceModel;
-using korvane::vm::Bytes;
-using korvane::vm::fromHex;
-using korvane::vm::toHex;
+using korvane::test::Bytes;
+using korvane::test::fromHex;
+using korvane::test::toHex;
 
 volatile std::sig_atomic_t stopRequested = 0;
 void onStop(int) { stopRequested = 1; }

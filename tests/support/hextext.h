@@ -1,13 +1,13 @@
 #pragma once
-// Hexadecimal text of byte strings, shared by the raw-side device and the end-to-end test: it is
-// how the two talk about messages ("F0 7E 7F 11 00 F7").
+// Hexadecimal text of byte strings ("F0 7E 7F 11 00 F7"): how tests write the bytes a device
+// sees, and how the raw-side device and the end-to-end test talk about messages. No Qt.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace korvane::vm {
+namespace korvane::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -45,4 +45,4 @@ inline std::optional<Bytes> fromHex(std::string_view text) {
     return out;
 }
 
-}  // namespace korvane::vm
+}  // namespace korvane::test
