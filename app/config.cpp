@@ -54,7 +54,8 @@ void initconfig(const QString& name) {
         host().messageBox(QStringLiteral("config file missing"));
         return;
     }
-    // A file that is there but cannot be read leaves the table empty; start-up goes on.
+    // A file that is there but cannot be read, or is no regular file (a pipe would keep the window
+    // from ever appearing), leaves the table empty; start-up goes on.
     QFile file(path);
     if (!tqsr::openRegular(file, QIODevice::ReadOnly)) return;
     for (int i = 0; i < kElements && !file.atEnd(); ++i) v.parray[i] = lineText(file.readLine());
@@ -117,7 +118,8 @@ void saveconfig() {
         text += '\n';
     }
     // A short write (full disk, size limit) must not reach the rename: QSaveFile alone would
-    // commit what the buffer flush managed to write. Leaving without commit discards the copy.
+    // commit what the buffer flush managed to write. Leaving without commit discards the copy
+    // (written in place, what went out stays: there is no copy then).
     if (file.write(text) != text.size() || !file.flush()) return;
     file.commit();
 }
