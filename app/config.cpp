@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 
 #include "app/host.h"
+#include "app/tqsr.h"
 
 namespace korvane::config {
 
@@ -19,10 +20,12 @@ bool sameText(const QString& a, const QString& b) { return QString::compare(a, b
 
 QString filePath() { return folder() + QLatin1Char('/') + values().filename; }
 
-// One line without its line end; a CR before the LF (a file edited elsewhere) is dropped too.
+// One line without its line end. CRs before the LF (a file edited elsewhere, or converted to CRLF
+// twice) belong to the line end too: the keys and values of this file (port rows, a font name)
+// never end in one, and the saver's LF line ends then read back as the same text.
 QString lineText(QByteArray line) {
     if (line.endsWith('\n')) line.chop(1);
-    if (line.endsWith('\r')) line.chop(1);
+    while (line.endsWith('\r')) line.chop(1);
     return QString::fromUtf8(line);
 }
 
@@ -51,9 +54,10 @@ void initconfig(const QString& name) {
         host().messageBox(QStringLiteral("config file missing"));
         return;
     }
-    // A file that is there but cannot be read leaves the table empty; start-up goes on.
+    // A file that is there but cannot be read, or is no regular file (a pipe would keep the window
+    // from ever appearing), leaves the table empty; start-up goes on.
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return;
+    if (!tqsr::openRegular(file, QIODevice::ReadOnly)) return;
     for (int i = 0; i < kElements && !file.atEnd(); ++i) v.parray[i] = lineText(file.readLine());
 }
 
@@ -102,16 +106,20 @@ void saveconfig() {
     // The per-user configuration folder is created on first write, as the desktop convention asks.
     if (!QDir().mkpath(dir)) return;
     // Written beside the old file and renamed over it only when complete: a crash, a kill or a
-    // full disk during the save leaves the previous file whole.
+    // full disk during the save leaves the previous file whole. A folder the user may not write
+    // to (a file of their own kept in a read-only folder) has no room for that copy: the file is
+    // then written in place, the only way left to keep the value.
     QSaveFile file(filePath());
-    if (!file.open(QIODevice::WriteOnly)) return;
+    file.setDirectWriteFallback(true);
+    if (!tqsr::openRegular(file, QIODevice::WriteOnly)) return;
     QByteArray text;
     for (const QString& element : values().parray) {
         text += element.toUtf8();
         text += '\n';
     }
     // A short write (full disk, size limit) must not reach the rename: QSaveFile alone would
-    // commit what the buffer flush managed to write. Leaving without commit discards the copy.
+    // commit what the buffer flush managed to write. Leaving without commit discards the copy
+    // (written in place, what went out stays: there is no copy then).
     if (file.write(text) != text.size() || !file.flush()) return;
     file.commit();
 }

@@ -98,7 +98,7 @@ QString getdetails(const QString& path) {
     const QString none = QStringLiteral("No Details Found");
     QFile file(path);
     // A file that cannot be read carries no details the program could show.
-    if (!file.open(QIODevice::ReadOnly)) return none;
+    if (!openRegular(file, QIODevice::ReadOnly)) return none;
 
     bool ended = false;
     std::uint8_t last = 0;
@@ -136,6 +136,13 @@ QString getdetails(const QString& path) {
         next();
     }
     return details;
+}
+
+bool openRegular(QFileDevice& file, QIODevice::OpenMode mode) {
+    const QFileInfo info(file.fileName());
+    const bool creating = !info.exists() && (mode & QIODevice::WriteOnly);
+    if (!creating && !info.isFile()) return false;
+    return file.open(mode);
 }
 
 }  // namespace korvane::tqsr

@@ -59,14 +59,14 @@ void main::Filesave() {
     if (!path) return;
     // Settings files have no content yet: the chosen file is created (or emptied) and closed.
     QFile file(*path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) file.close();
+    if (tqsr::openRegular(file, QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) file.close();
 }
 
 void main::Fileload() {
     const std::optional<QString> path = tqsr::opentqtfile();
     if (!path) return;
     QFile file(*path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly | QIODevice::Text)) return;
+    if (!tqsr::openRegular(file, QIODevice::ReadOnly | QIODevice::Text)) return;
     QTextStream in(&file);
     while (!in.atEnd()) in.readLine();  // no setting is taken from a settings file yet
     file.close();

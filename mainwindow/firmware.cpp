@@ -50,9 +50,10 @@ void main::kenabsw_Action() {
     kfactory()->setEnabled(false);
     kstart()->setEnabled(f.has_value());
     midisr::download_enable();
-    kfile()->setFocus();
     File2stream();
     kfile()->setEnabled(true);
+    // Focus goes to "File" only once it is enabled: a disabled button does not take it.
+    kfile()->setFocus();
 }
 
 void main::kfile_Action() {
@@ -83,6 +84,8 @@ void main::kstart_Action() {
     kfile()->setEnabled(false);
     kclose()->setEnabled(false);
     midisr::values().downfw = true;
+    // The image is the file as long as it is now; the end marker waits for all of it.
+    if (streamOpen()) midisr::values().imagelen = midisr::values().stream->size();
     rxdatarq();
     kabort()->show();
 }
@@ -103,12 +106,17 @@ void main::rxdatarq() {
         return;
     }
     QFile& stream = *midisr::values().stream;
-    if (stream.atEnd()) {
+    if (stream.pos() >= midisr::values().imagelen) {
         midisr::binsend();
         Downdone();
         return;
     }
-    midisr::binsend();
+    // A read that fails, or a file cut shorter since the download started, ends it as Abort
+    // does: the device must never take an end marker after part of an image.
+    if (!midisr::binsend()) {
+        Abort();
+        return;
+    }
     const int position = barValue(stream.pos());
     pbar()->setValue(position);
     lcount()->setText(QStringLiteral("$") + QString::number(position, 16).toUpper());
@@ -124,8 +132,12 @@ void main::File2stream() {
     midisr::Values& v = midisr::values();
     v.sentlen = 0;
     auto stream = std::make_unique<QFile>(*f);
-    // A file that cannot be opened leaves no stream, and "Start" stays off below.
-    v.stream = stream->open(QIODevice::ReadOnly) ? std::move(stream) : nullptr;
+    // A file that cannot be opened leaves no stream, and "Start" stays off below. Unbuffered: each
+    // block is read from the file as it falls due, so a file that changes during the download is
+    // seen at the block it hits, not hidden behind a read-ahead.
+    const bool opened = tqsr::openRegular(*stream, QIODevice::ReadOnly | QIODevice::Unbuffered);
+    v.stream = opened ? std::move(stream) : nullptr;
+    v.imagelen = opened ? v.stream->size() : 0;
     pbar()->setValue(0);
     pbar()->setMaximum(barValue(QFileInfo(*f).size()));
     KReset()->setEnabled(true);

@@ -1,6 +1,8 @@
 #include "midi/midisr.h"
 
 #include <QString>
+#include <algorithm>
+#include <array>
 
 #include "app/tqsr.h"
 #include "mainwindow/main.h"
@@ -75,25 +77,26 @@ void download_enable() {
     cmd7e(0x11);
 }
 
-void binsend() {
+bool binsend() {
     Values& v = values();
     MemoryBlock mb(40);
     mb.setByte(3, 0x04);
-    mb.setByte(4, 0);
     QFile* stream = v.stream.get();
-    for (std::int32_t i = 0; i < FirmwareBlock; ++i) {
-        if (!stream || stream->atEnd()) break;
-        char c = 0;
-        // A read that fails ends the block as the end of the file would: nothing unread is sent.
-        if (!stream->getChar(&c)) break;
-        mb.setByte(4, static_cast<std::uint8_t>(mb.Byte(4) + 1));
-        mb.setByte(payloadOffset(i), static_cast<std::uint8_t>(c));
-    }
-    v.sentlen += mb.Byte(4);
+    const qint64 left = stream ? v.imagelen - stream->pos() : 0;
+    const auto count = static_cast<std::int32_t>(std::clamp<qint64>(left, 0, FirmwareBlock));
+    // A block goes out whole or not at all: the device cannot tell a short block from the image's
+    // last one, so a block cut by a failed read would end up as a wrong image it accepts.
+    std::array<char, FirmwareBlock> block{};
+    if (count > 0 && stream->read(block.data(), count) != count) return false;
+    mb.setByte(4, static_cast<std::uint8_t>(count));
+    for (std::int32_t i = 0; i < count; ++i)
+        mb.setByte(payloadOffset(i), static_cast<std::uint8_t>(block[static_cast<std::size_t>(i)]));
+    v.sentlen += count;
     main* w = main::instance();
     w->pbar()->setValue(v.sentlen);
     w->DCount()->setText(QString::number(v.sentlen));
     midi8bit(mb);
+    return true;
 }
 
 void h82m7(MemoryBlock& mb, std::int32_t start, std::int32_t m) {

@@ -14,6 +14,8 @@ struct Values {
     std::uint8_t midiidbyte = 0x7F;     // device ID byte of every message sent
     std::unique_ptr<QFile> stream;      // the open firmware image, or none
     std::int32_t sentlen = 0;           // firmware bytes sent since the stream was opened
+    std::int64_t imagelen = 0;          // the image's length when the download started or the
+                                        // stream was opened: the end marker follows that many bytes
     bool downfw = false;                // a firmware download runs
     std::unique_ptr<MemoryBlock> sysxmb;  // assembly buffer of 128 bytes, none before the first 0xF0
     std::int32_t sysxlen = 0;
@@ -29,7 +31,9 @@ void cmd7e(std::uint8_t cmd);
 void midi8bit(MemoryBlock& mb);
 void mb7esend(std::uint8_t cmd, const MemoryBlock& data);
 void download_enable();
-void binsend();
+// Sends the next block, or the end marker once `imagelen` bytes went. False when the block could
+// not be read whole (a failed read, or a file that became shorter): then nothing is sent.
+bool binsend();
 void h82m7(MemoryBlock& mb, std::int32_t start, std::int32_t m);
 void m7h8(MemoryBlock& mb, std::int32_t m, std::int32_t source, std::int32_t target);
 void m72h8(MemoryBlock& mb);

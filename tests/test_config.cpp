@@ -1,7 +1,10 @@
 // The configuration file: loading, the lookup rules, when the file is rewritten, and what bad
 // files and failing disks do.
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,6 +14,7 @@
 #include "app/config.h"
 #include "support/apphome.h"
 #include "support/recordinghost.h"
+#include "support/watchdog.h"
 
 namespace korvane::test {
 namespace {
@@ -246,6 +250,84 @@ TEST_F(ConfigTest, ASaveThatFailsPartWayLeavesThePreviousFileWhole) {
     config::putstring(QStringLiteral("Moutport"), QStringLiteral("3:C - ALSA"));
     EXPECT_EQ(readFile(configFilePath()),
               savedFile({{0, "Minport"}, {1, "2:B - ALSA"}, {2, "Moutport"}, {3, "3:C - ALSA"}}));
+}
+
+// A line ending in CRs before its line end (a file converted to CRLF twice, or edited by hand):
+// what the loader reads is what a save writes and the next start reads back.
+TEST_F(ConfigTest, ValuesReadBackUnchangedAfterASaveWhateverTheirLineEnds) {
+    load("Minport\r\n1:A - ALSA\r\r\nbasefont\r\r\r\nCourier\r\r\nMoutport\n2:B - ALSA\r\nkey\rwith\rCRs\nx\r\r");
+    EXPECT_EQ(element(1), "1:A - ALSA");
+    EXPECT_EQ(element(2), "basefont");
+    EXPECT_EQ(element(3), "Courier");
+    const auto loaded = config::values().parray;
+
+    config::putstring(QStringLiteral("Moutport"), QStringLiteral("3:C - ALSA"));
+    config::initModule();
+    config::initconfig(QStringLiteral("korvane"));
+    for (int i = 0; i < 256; ++i) {
+        if (i == 5) continue;
+        EXPECT_EQ(element(i), loaded[i]) << "element " << i;
+    }
+    EXPECT_EQ(element(5), "3:C - ALSA");
+    EXPECT_EQ(element(6), "key\rwith\rCRs");
+}
+
+// A named pipe in place of the file: opening it would wait for a writer without end, and the main
+// window would never appear. It is a file that cannot be opened: empty table, nothing written.
+TEST_F(ConfigTest, ANamedPipeInPlaceOfTheFileIsAFileThatCannotBeOpened) {
+    ASSERT_TRUE(makeFifo(configFilePath()));
+    {
+        Watchdog guard(1, "loading and saving a named pipe as the configuration file");
+        config::initconfig(QStringLiteral("korvane"));
+        for (const QString& element : config::values().parray) ASSERT_TRUE(element.isEmpty());
+        config::putstring(QStringLiteral("Minport"), QStringLiteral("2:B - ALSA"));
+    }
+    EXPECT_EQ(config::getstring(QStringLiteral("Minport")), "2:B - ALSA");
+    const QFileInfo pipe(configFilePath());
+    EXPECT_TRUE(pipe.exists() && !pipe.isFile() && !pipe.isDir());
+    EXPECT_TRUE(desktop->messages.isEmpty());
+}
+
+// The user's own file kept in a folder they may not write to: no copy can be made beside the
+// file, so the save writes it in place. Tests run as root, who may write anywhere: the save runs
+// in a child process that has become the unprivileged user "nobody".
+TEST_F(ConfigTest, AFileInAFolderThatCannotBeWrittenIsSavedInPlace) {
+    const QByteArray before = lines({"Minport", "1:A - ALSA"});
+    load(before);
+    const QString home = QDir::homePath();
+    const auto homeMode = QFile(home).permissions();
+    const auto all = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther |
+                     QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    const auto search = QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    const auto readOnlyFolder = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther | search;
+    // The test program's own home folder must let the child reach the file.
+    ASSERT_TRUE(QFile(home).setPermissions(homeMode | search));
+    ASSERT_TRUE(QFile(folder).setPermissions(readOnlyFolder));
+    ASSERT_TRUE(QFile(configFilePath()).setPermissions(all));
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        constexpr uid_t nobody = 65534;
+        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)) _exit(77);
+        // Without write access to the file itself there is nothing this case could show.
+        if (access(QFile::encodeName(configFilePath()).constData(), W_OK) != 0 ||
+            access(QFile::encodeName(folder).constData(), W_OK) == 0)
+            _exit(78);
+        config::putstring(QStringLiteral("Minport"), QStringLiteral("2:B - ALSA"));
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    QFile(folder).setPermissions(readOnlyFolder | QFileDevice::WriteOwner);
+    QFile(home).setPermissions(homeMode);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot become the user nobody (65534) to lose write access";
+    if (WEXITSTATUS(status) == 78) GTEST_SKIP() << "as this user the file cannot be written or its folder can";
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+
+    EXPECT_EQ(readFile(configFilePath()), savedFile({{0, "Minport"}, {1, "2:B - ALSA"}}));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"korvane.ini"});
 }
 
 }  // namespace

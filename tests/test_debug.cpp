@@ -4,12 +4,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "mainwindow/main.h"
 #include "support/setuptabs.h"
+#include "support/watchdog.h"
 
 namespace korvane::test {
 namespace {
@@ -135,6 +137,23 @@ TEST_F(SettingsFiles, LoadChangesNothing) {
     EXPECT_EQ(w.dbuglen()->currentIndex(), 0);
     EXPECT_FALSE(w.cbNoLFE()->isChecked());
     EXPECT_EQ(readFile("s.tqt"), QByteArray("dbuglen=4\ncbNoLFE=1\n\xff\xfe garbage\n"));
+    EXPECT_TRUE(desktop->messages.isEmpty());
+    EXPECT_THAT(receivedHex(), ElementsAre());
+}
+
+// Opening a named pipe waits for the other end without limit: it is a file that cannot be opened.
+TEST_F(SettingsFiles, SaveAndLoadOfANamedPipeDoNothing) {
+    ASSERT_TRUE(makeFifo(path("pipe.tqt")));
+    desktop->answers.push_back(path("pipe.tqt"));
+    desktop->answers.push_back(path("pipe.tqt"));
+    {
+        Watchdog guard(1, "File > Save and File > Load of a named pipe");
+        EXPECT_TRUE(window()._FileSave_Action());
+        EXPECT_TRUE(window()._FileLoad_Action());
+    }
+    EXPECT_TRUE(desktop->answers.empty());
+    const QFileInfo pipe(path("pipe.tqt"));
+    EXPECT_TRUE(pipe.exists() && !pipe.isFile() && !pipe.isDir());
     EXPECT_TRUE(desktop->messages.isEmpty());
     EXPECT_THAT(receivedHex(), ElementsAre());
 }

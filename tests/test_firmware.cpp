@@ -2,9 +2,16 @@
 // block, and the image it reassembles must equal the file.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QTest>
 #include <algorithm>
+#include <functional>
 #include <random>
 
 #include "mainwindow/main.h"
@@ -12,6 +19,7 @@
 #include "midi/midisr.h"
 #include "support/fixture.h"
 #include "support/protocolsupport.h"
+#include "support/watchdog.h"
 
 namespace korvane::test {
 namespace {
@@ -399,6 +407,142 @@ TEST_F(Firmware, TickRunsTheExpansionUnitSchedulerAfterTheEnableDelay) {
     tick();
     EXPECT_EQ(w().wendeldcmd, 0);
     EXPECT_TRUE(takeReceived().empty());
+}
+
+// The file fails under a running download: the device keeps the whole blocks sent before the
+// fault and gets no end marker, the window shows "Aborted", and acknowledgements send nothing
+// more. The next download of an intact file arrives whole, with one end marker.
+TEST_F(Firmware, AFileThatCannotBeReadToItsEndAbortsTheDownload) {
+    const Bytes image = counting(200);
+    // A real read() failure on the stream: its descriptor now names a file open for writing only.
+    const auto failReads = [](const QString&) {
+        const int writeOnly = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(writeOnly, 0);
+        ASSERT_GE(::dup2(writeOnly, midisr::values().stream->handle()), 0);
+        ::close(writeOnly);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> fault;  // applied after two blocks went out
+        int blocksKept;
+    } const cases[] = {
+        {"read fails at block 3", failReads, 2},
+        {"cut inside block 3", [](const QString& path) { ASSERT_TRUE(QFile::resize(path, 55)); }, 2},
+        {"cut at the end of block 3", [](const QString& path) { ASSERT_TRUE(QFile::resize(path, 66)); }, 3},
+        {"cut at the end of block 2", [](const QString& path) { ASSERT_TRUE(QFile::resize(path, 44)); }, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!w().kenabsw()->isEnabled()) {
+            w().KReset()->click();
+            tick(10);
+        }
+        device.silent = true;
+        const int beeps = desktop->beeps;
+        const QString path = files.write(QString(c.name) + ".bin", image);
+        enableAndChoose(path);
+        w().kstart()->click();
+        ack();
+        c.fault(path);
+        for (int block = 3; block <= c.blocksKept + 1; ++block) ack();
+
+        EXPECT_EQ(w().lcount()->text(), "Aborted");
+        EXPECT_EQ(controls(), (Controls{false, false, false, true, false, true, false, false, false, false}));
+        EXPECT_EQ(w().DCount()->text(), QString::number(22 * c.blocksKept));
+        EXPECT_EQ(device.blocks, c.blocksKept);
+        EXPECT_EQ(device.endMarkers, 0);
+        EXPECT_TRUE(device.image == Bytes(image.begin(), image.begin() + 22 * c.blocksKept))
+            << "arrived " << device.image.size() << " bytes";
+        takeReceived();
+        ack();
+        ack();
+        EXPECT_TRUE(takeReceived().empty());
+        EXPECT_EQ(desktop->beeps, beeps);
+    }
+
+    w().KReset()->click();
+    tick(10);
+    device.silent = false;
+    enableAndChoose(files.write("intact.bin", image));
+    w().kstart()->click();
+    pump();
+    EXPECT_TRUE(device.image == image);
+    EXPECT_EQ(device.blocks, 10);
+    EXPECT_EQ(device.endMarkers, 1);
+    EXPECT_EQ(device.received.back(), EndMarker);
+    EXPECT_EQ(w().lcount()->text(), "Finished");
+}
+
+// The image is the file as long as it was when "Start" was pressed: bytes added to it during the
+// download are not sent, and the end marker follows the last byte of that length.
+TEST_F(Firmware, BytesAddedDuringTheDownloadAreNotSent) {
+    const Bytes image = counting(50);
+    const QString path = files.write("growing.bin", counting(30));
+    enableAndChoose(path);
+    // Grown between the choice and "Start": the longer file is the image.
+    files.write("growing.bin", image);
+    device.silent = true;
+    w().kstart()->click();
+    QFile grow(path);
+    ASSERT_TRUE(grow.open(QIODevice::Append));
+    grow.write(QByteArray(40, '\x55'));
+    grow.close();
+    ack();
+    ack();
+    ack();
+    EXPECT_EQ(device.blocks, 3);
+    EXPECT_TRUE(device.image == image) << "arrived " << device.image.size() << " bytes";
+    EXPECT_EQ(device.endMarkers, 1);
+    EXPECT_EQ(w().lcount()->text(), "Finished");
+    EXPECT_EQ(w().DCount()->text(), "50");
+    ack();
+    EXPECT_EQ(device.received.back(), EndMarker);
+    EXPECT_EQ(device.endMarkers, 1);
+}
+
+// Pipes, devices and folders are no firmware files: a pipe would freeze the window in open(), and
+// a device such as /dev/zero would never end. No stream results, and "Start" stays off.
+TEST_F(Firmware, OnlyARegularFileBecomesTheFirmwareStream) {
+    const QString pipe = files.missing("pipe.bin");
+    ASSERT_TRUE(makeFifo(pipe));
+    const QString folder = files.missing("folder.bin");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString& path : {pipe, QString("/dev/zero"), folder}) {
+        SCOPED_TRACE(path.toStdString());
+        if (!w().kenabsw()->isEnabled()) {
+            w().KReset()->click();
+            tick(10);
+        }
+        {
+            Watchdog guard(1, "choosing a named pipe as the firmware file");
+            enableAndChoose(path);
+        }
+        EXPECT_EQ(w().desc()->item(0)->text(), QFileInfo(path).fileName());
+        EXPECT_EQ(w().tdetails()->text(), "No Details Found");
+        EXPECT_FALSE(midisr::values().stream);
+        EXPECT_FALSE(w().kstart()->isEnabled());
+        // "Enable" again meets the same file.
+        w().KReset()->click();
+        tick(10);
+        {
+            Watchdog guard(1, "reopening a named pipe through Enable");
+            w().kenabsw()->click();
+        }
+        EXPECT_FALSE(midisr::values().stream);
+        EXPECT_FALSE(w().kstart()->isEnabled());
+    }
+}
+
+// "Enable" leaves the keyboard on "File", ready for the next step.
+TEST_F(Firmware, EnableGivesTheKeyboardFocusToFile) {
+    w().TabPanel1()->setCurrentIndex(1);
+    w().show();
+    w().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w()));
+    w().kenabsw()->setFocus();
+    QTest::keyClick(w().kenabsw(), Qt::Key_Space);
+    EXPECT_TRUE(w().kfile()->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), w().kfile());
 }
 
 }  // namespace

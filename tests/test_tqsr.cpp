@@ -10,6 +10,7 @@
 #include "app/tqsr.h"
 #include "support/apphome.h"
 #include "support/recordinghost.h"
+#include "support/watchdog.h"
 
 namespace korvane::test {
 namespace {
@@ -137,6 +138,16 @@ TEST_F(TqsrFiles, GetdetailsOnAFileThatCannotBeReadFindsNoDetails) {
     QDir(dir.path()).mkdir("folder.bin");
     EXPECT_EQ(getdetails(dir.filePath("folder.bin")), "No Details Found");
     EXPECT_EQ(getdetails(dir.filePath("absent.bin")), "No Details Found");
+    // Opening a named pipe would wait for a writer without end.
+    ASSERT_TRUE(makeFifo(dir.filePath("pipe.bin")));
+    Watchdog guard(1, "getdetails on a named pipe");
+    EXPECT_EQ(getdetails(dir.filePath("pipe.bin")), "No Details Found");
+}
+
+TEST_F(TqsrFiles, GetdetailsFollowsALinkToAFile) {
+    const QString target = file("real.bin", b({0xD7, 0x00}) + "V3" + b({0}) + "2026" + b({0}));
+    ASSERT_TRUE(QFile::link(target, dir.filePath("link.bin")));
+    EXPECT_EQ(getdetails(dir.filePath("link.bin")), "V3 2026");
 }
 
 TEST_F(TqsrFiles, EachChooserAsksForItsOwnDialog) {
