@@ -31,6 +31,7 @@ protected:
     }
 
     VirtualMidiHost* host = nullptr;
+    DeviceModel model;  // outlives the host, which lets go of it when it goes
 
 private:
     std::unique_ptr<MidiHost> previous_;
@@ -177,7 +178,6 @@ TEST_F(KitTest, InputEventsArriveAsOverTheKernelPath) {
 TEST_F(KitTest, WrittenBytesReachTheDeviceAsOverACable) {
     const int out = host->addPort("Out", false, true);
     const int in = host->addPort("In", true, false);
-    DeviceModel model;
     host->attach(&model, in, out);
     PortMidiStream s;
     ASSERT_EQ(s.OpenOutput(out, 100, 0), 0);
@@ -196,7 +196,6 @@ TEST_F(KitTest, WrittenBytesReachTheDeviceAsOverACable) {
 TEST_F(KitTest, AStatusByteInAPayloadReachesTheUnitCut) {
     const int out = host->addPort("Out", false, true);
     const int in = host->addPort("In", true, false);
-    DeviceModel model;
     model.options = 0x05;
     host->attach(&model, in, out);
     PortMidiStream o, i;
