@@ -7,6 +7,7 @@
 #include "midi/midikit.h"
 #include "midi/portmidihost.h"
 #include "support/fixture.h"
+#include "support/kernelpath.h"
 #include "support/virtualmidihost.h"
 
 namespace korvane::test {
@@ -25,20 +26,12 @@ protected:
     // Everything a stream reads until Poll says nothing waits: each event's 4 bytes, or the code.
     std::vector<std::string> drain(PortMidiStream& s) {
         std::vector<std::string> out;
-        for (int guard = 0; guard < 1000 && s.Poll() > 0; ++guard) {
-            std::shared_ptr<PortMidiEvent> e;
-            const int r = s.Read(e);
-            if (r == 1) {
-                out.push_back(hex(Bytes{std::uint8_t(e->RawData0()), std::uint8_t(e->RawData1()),
-                                        std::uint8_t(e->RawData2()), std::uint8_t(e->RawData3())}));
-            } else {
-                out.push_back(std::to_string(r));
-            }
-        }
+        for (int guard = 0; guard < 1000 && s.Poll() > 0; ++guard) out.push_back(readEvent(s));
         return out;
     }
 
     VirtualMidiHost* host = nullptr;
+    DeviceModel model;  // outlives the host, which lets go of it when it goes
 
 private:
     std::unique_ptr<MidiHost> previous_;
@@ -163,68 +156,58 @@ TEST_F(KitTest, WriteSysExWritesUpToTheFirstF7AndEndsABlockWithoutOne) {
     EXPECT_EQ(hex(w[3]), "90 40 F7");
 }
 
-// ---- input packing, as ALSA and PortMidi 217 deliver it ----
+// ---- input packing, as the kernel path delivers it ----
 
-struct PackingCase {
-    const char* what;
-    const char* sent;                  // raw bytes on the cable
-    std::vector<std::string> events;   // what the program reads
-};
-
-TEST_F(KitTest, InputEventsArePackedAsPortMidiPacksThem) {
-    const std::vector<PackingCase> cases = {
-        {"note-on", "90 40 7F", {"90 40 7F 00"}},
-        {"program change", "C0 05", {"C0 05 00 00"}},
-        {"running status", "90 40 7F 41 7F", {"90 40 7F 00", "90 41 7F 00"}},
-        {"six-byte SysEx", "F0 7E 7F 11 00 F7", {"F0 7E 7F 11", "00 F7 00 00"}},
-        {"eight-byte SysEx", "F0 7D 01 02 03 04 05 F7", {"F0 7D 01 02", "03 04 05 F7"}},
-        {"revision reply", "F0 7E 7F 21 06 01 02 10 23 00 4B 00 F7",
-         {"F0 7E 7F 21", "06 01 02 10", "23 00 4B 00", "F7 00 00 00"}},
-        {"two messages in one write", "F0 01 F7 F0 02 03 04 05 F7", {"F0 01 F7 00", "F0 02 03 04", "05 F7 00 00"}},
-        {"clock inside a SysEx comes first", "F0 01 02 F8 03 04 F7", {"F8 00 00 00", "F0 01 02 03", "04 F7 00 00"}},
-        {"active sensing dropped, clock kept", "FE F8 FE", {"F8 00 00 00"}},
-        {"stray data bytes dropped", "40 7F 90 40 7F", {"90 40 7F 00"}},
-        // A channel message cuts a SysEx short and is lost; PortMidi 217 keeps the cut bytes and
-        // puts them in front of the next SysEx.
-        {"SysEx cut by a note", "F0 01 02 90 40 7F F0 7E 7F 7F 00 F7",
-         {"F0 01 02 F0", "7E 7F 7F 00", "F7 00 00 00"}},
-    };
+// The same table runs over a kernel MIDI port in the VM (tests/vm/endtoend.cpp).
+TEST_F(KitTest, InputEventsArriveAsOverTheKernelPath) {
     const int in = host->addPort("In", true, false);
-    for (const auto& c : cases) {
+    for (const KernelPathCase& c : kernelPathCases()) {
         PortMidiStream s;
-        ASSERT_EQ(s.OpenInput(in, 100), 0);
-        host->sendToProgram(in, hex(c.sent));
-        EXPECT_EQ(drain(s), c.events) << c.what;
+        ASSERT_EQ(s.OpenInput(in, c.queue), 0) << c.what;
+        for (const KernelPathStep& step : c.steps) {
+            host->sendToProgram(in, hex(step.sent.c_str()));
+            EXPECT_EQ(summary(drain(s)), summary(step.events)) << c.what << "; sent " << step.sent;
+        }
         s.Close();
     }
 }
 
-TEST_F(KitTest, OverflowIsReportedOnceAndLaterInputArrivesWhole) {
-    const int in = host->addPort("In", true, false);
-    PortMidiStream s;
-    ASSERT_EQ(s.OpenInput(in, 100), 0);
-    for (int i = 0; i < 120; ++i) host->sendToProgram(in, {0x90, std::uint8_t(i & 0x7F), 0x7F});
-    // The SysEx that arrives while the queue is full is lost whole.
-    host->sendToProgram(in, hex("F0 7E 7F 7F 00 F7"));
-    auto got = drain(s);
-    ASSERT_EQ(got.size(), 101u);
-    EXPECT_EQ(got.front(), "90 00 7F 00");
-    EXPECT_EQ(got[99], "90 63 7F 00");
-    EXPECT_EQ(got[100], "-9996");
-    EXPECT_EQ(s.Poll(), 0);
+// ---- output: what a device behind the virtual host receives ----
 
-    host->sendToProgram(in, hex("F0 7E 7F 7F 00 F7"));
-    EXPECT_EQ(drain(s), (std::vector<std::string>{"F0 7E 7F 7F", "00 F7 00 00"}));
+// The same table runs over a kernel MIDI port in the VM, where the device model reads the port.
+TEST_F(KitTest, WrittenBytesReachTheDeviceAsOverACable) {
+    const int out = host->addPort("Out", false, true);
+    const int in = host->addPort("In", true, false);
+    host->attach(&model, in, out);
+    PortMidiStream s;
+    ASSERT_EQ(s.OpenOutput(out, 100, 0), 0);
+    std::size_t seen = 0;
+    for (const KernelPathWrite& w : kernelPathWrites()) {
+        EXPECT_EQ(s.WriteSysEx(0, MemoryBlock(hex(w.written.c_str())), 0), w.result) << w.what;
+        std::vector<std::string> got;
+        for (; seen < model.received.size(); ++seen) got.push_back(hex(model.received[seen]));
+        EXPECT_EQ(got, w.received) << w.what;
+    }
+    EXPECT_EQ(host->written(out).size(), kernelPathWrites().size());  // the program wrote every one
 }
 
-TEST_F(KitTest, OverflowInsideASysExDropsItsRest) {
+// 0x82 in the payload of a setting is a note-off on the cable: the unit never takes the setting,
+// and the request after it is answered from the state the unit kept.
+TEST_F(KitTest, AStatusByteInAPayloadReachesTheUnitCut) {
+    const int out = host->addPort("Out", false, true);
     const int in = host->addPort("In", true, false);
-    PortMidiStream s;
-    ASSERT_EQ(s.OpenInput(in, 3), 0);
-    host->sendToProgram(in, hex("F0 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D F7 F0 0E F7"));
-    EXPECT_EQ(drain(s), (std::vector<std::string>{"F0 01 02 03", "04 05 06 07", "08 09 0A 0B", "-9996"}));
-    host->sendToProgram(in, hex("F0 0F F7"));
-    EXPECT_EQ(drain(s), (std::vector<std::string>{"F0 0F F7 00"}));
+    model.options = 0x05;
+    host->attach(&model, in, out);
+    PortMidiStream o, i;
+    ASSERT_EQ(o.OpenOutput(out, 100, 0), 0);
+    ASSERT_EQ(i.OpenInput(in, 100), 0);
+    EXPECT_EQ(o.WriteSysEx(0, MemoryBlock{0xF0, 0x7D, 0x7F, 0x2E, 0x01, 0x82, 0xF7}, 0), 0);
+    EXPECT_EQ(o.WriteSysEx(0, MemoryBlock{0xF0, 0x7D, 0x7F, 0x2C, 0xF7}, 0), 0);
+    EXPECT_EQ(hex(host->written(out)[0]), "F0 7D 7F 2E 01 82 F7");
+    ASSERT_EQ(model.received.size(), 1u);
+    EXPECT_EQ(hex(model.received[0]), "F0 7D 7F 2C F7");
+    EXPECT_EQ(model.options, 0x05);
+    EXPECT_EQ(drain(i), (std::vector<std::string>{"F0 7D 7F 2C", "05 F7 00 00"}));
 }
 
 TEST_F(KitTest, UnpluggedPortFailsAndLeavesTheListAtTheNextRescan) {

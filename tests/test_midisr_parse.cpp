@@ -120,6 +120,32 @@ TEST_F(Parse, ABlockStartingWithF0DiscardsAnUnfinishedMessage) {
     EXPECT_EQ(port().ackcnt, 1);
 }
 
+// PortMidi's accumulator can leave bytes of a SysEx cut short in front of the next one. Over the
+// kernel path a cut SysEx never gives this form (see kernelpath.h), but PortMidi's own code can:
+// the assembler takes it as one message, here a revision reply of garbage, and the
+// acknowledgement inside it is lost.
+TEST_F(Parse, StaleBytesInFrontOfASysExAreTakenAsPartOfTheMessageBefore) {
+    openPortWindow();
+    feed("F0 7E 7F 21 / 06 01 F0 7E / 7F 7F 00 F7");
+    EXPECT_EQ(window().corerev()->text(), "Core 7E.FF Build FF.80 HW 81.F0");
+    EXPECT_EQ(port().ackcnt, 0);
+    EXPECT_EQ(inputRows(), QStringList{"parsesysx: F0 7E 7F 21 06 01 F0 7E 7F 7F 00 F7  revision data "});
+    feed("F0 7E 7F 7F / 00 F7 00 00");
+    EXPECT_EQ(port().ackcnt, 1);
+}
+
+// Over the kernel path a clock byte packed into a long SysEx before a note cut it stays in front
+// of the next SysEx: the block no longer begins with F0, so that message is lost, and the next
+// one is whole again.
+TEST_F(Parse, AClockByteInFrontOfASysExLosesThatMessage) {
+    openPortWindow();
+    feed("F8 F0 7E 7F / 7F 00 F7 00");
+    EXPECT_EQ(port().ackcnt, 0);
+    EXPECT_EQ(inputRows(), QStringList{"realtime: F8 F0 7E 7F "});
+    feed("F0 7E 7F 7F / 00 F7 00 00");
+    EXPECT_EQ(port().ackcnt, 1);
+}
+
 TEST_F(Parse, BlocksBeforeTheFirstF0AreDropped) {
     openPortWindow();
     feed("7E 7F 7F 00 / F7 00 00 00 / 00 F7 00 00");

@@ -452,7 +452,9 @@ TEST_F(PortWindow, ResizingStretchesTheTwoEventLists) {
 TEST_F(PortWindow, TestSenderSendsOneByteForEachToken) {
     struct Case {
         const char* typed;
-        const char* device;  // what the device receives; nullptr: nothing sent
+        // What the program writes, whole; nullptr: nothing. Not what the device keeps: on a
+        // cable a stray byte before the F0 is no part of the message.
+        const char* written;
     };
     const std::vector<Case> cases = {
         {"F0 7E 7F 11 00 F7", "F0 7E 7F 11 00 F7"},
@@ -470,18 +472,21 @@ TEST_F(PortWindow, TestSenderSendsOneByteForEachToken) {
         {"F0 01 F7 02 F7", "F0 01 F7"},  // written up to the first F7
     };
     midiio& w = openWithDevice();
+    const std::vector<Bytes>& written = midi->written(deviceOut);
     for (const auto& c : cases) {
+        const std::size_t before = written.size();
         w.midistring()->setText(QString::fromUtf8(c.typed));
         QTest::mouseClick(w.sendmidi(), Qt::LeftButton);
-        const auto got = takeReceived();
-        if (!c.device) {
-            EXPECT_TRUE(got.empty()) << '"' << c.typed << '"';
+        if (!c.written) {
+            EXPECT_EQ(written.size(), before) << '"' << c.typed << '"';
         } else {
-            ASSERT_EQ(got.size(), 1u) << '"' << c.typed << '"';
-            EXPECT_EQ(hex(got[0]), c.device) << '"' << c.typed << '"';
+            ASSERT_EQ(written.size(), before + 1) << '"' << c.typed << '"';
+            EXPECT_EQ(hex(written.back()), c.written) << '"' << c.typed << '"';
         }
     }
-    EXPECT_TRUE(desktop->messages.isEmpty());
+    // PortMidi refuses the two blocks that begin with a data byte (" F0 7E" and " ").
+    EXPECT_EQ(desktop->messages, QStringList({"outlong error:-9994", "outlong error:-9994"}));
+    desktop->messages.clear();
 
     // The monitor shows the block as typed, all of it.
     w.setvisible(true);

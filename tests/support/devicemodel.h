@@ -2,7 +2,8 @@
 // The far side of the MIDI cable: a unit that records every message it receives and answers as
 // the maker's devices do. The same model answers behind the virtual host (window tests) and on
 // the raw side of a kernel MIDI port (end-to-end tests in the VM), so it knows nothing of Qt or
-// of any host: bytes in, replies out.
+// of any host: bytes in, replies out. Both hand it the bytes as a cable carries them, through
+// feed(), so a status byte inside a SysEx ends it in both alike.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -19,7 +20,9 @@ public:
     // to send back, in order, each one complete message.
     std::vector<Bytes> receive(const Bytes& message);
     // Raw bytes as they come off a MIDI cable, in pieces of any size: each complete F0 ... F7
-    // message goes to receive(); the replies of all of them are returned in order.
+    // message goes to receive(); the replies of all of them are returned in order. A status byte
+    // other than real time ends an unfinished message, which the unit then never sees; real-time
+    // bytes belong to no message and are skipped.
     std::vector<Bytes> feed(const std::uint8_t* data, std::size_t size);
 
     // --- What the device holds and answers with ---
@@ -36,7 +39,7 @@ public:
     int dropAcks = 0;             // the next N acknowledgements are not sent
 
     // --- What arrived ---
-    std::vector<Bytes> received;  // every message, whole, in order
+    std::vector<Bytes> received;  // every complete message, whole, in order
     Bytes image;                  // firmware bytes reassembled from the 0x04 blocks since the last 0x09
     int blocks = 0;               // 0x04 blocks with data since the last 0x09
     int endMarkers = 0;           // empty 0x04 blocks since the last 0x09

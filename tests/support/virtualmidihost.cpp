@@ -5,7 +5,9 @@
 namespace korvane::test {
 namespace {
 constexpr std::uint8_t SOX = 0xF0, EOX = 0xF7, ACTIVE_SENSING = 0xFE;
-constexpr std::size_t kAlsaSysexChunk = 256;  // ALSA hands a long SysEx on in pieces of this size
+// The kernel's byte-to-event encoder collects a SysEx in a buffer of this size and passes it on to
+// the sequencer each time the buffer fills, and at the F7.
+constexpr std::size_t kAlsaSysexChunk = 256;
 constexpr int kDefaultQueue = 256;            // PortMidi's queue size when none is given
 
 int dataBytes(std::uint8_t status) {
@@ -185,11 +187,20 @@ int VirtualMidiHost::writeSysEx(Handle stream, const std::uint8_t* bytes, std::s
     if (!port.plugged) return pm::HostError;
     const std::uint8_t* eox = std::find(bytes, bytes + size, EOX);
     if (eox == bytes + size) return pm::BadData;  // PortMidi would read on past the end
-    Bytes message(bytes, eox + 1);
+    const Bytes message(bytes, eox + 1);
     port.written.push_back(message);
+    // PortMidi hands a block to ALSA in 4-byte words and refuses one it cannot take: a first word
+    // that begins with a data byte, or in a SysEx a later word that begins with a status byte
+    // other than real time or F7; nothing of such a message reaches the cable (ALSA's encoder
+    // still holds its start). A status byte anywhere else goes out as it stands, and on the cable
+    // it ends the SysEx: the device cuts the stream itself.
+    if (message.front() < 0x80) return pm::BadData;
+    if (message.front() == SOX)
+        for (std::size_t i = 4; i < message.size(); i += 4)
+            if (message[i] >= 0x80 && message[i] < 0xF8 && message[i] != EOX) return pm::BadData;
     if (port.device) {
         const int replyTo = port.replyTo;
-        for (const Bytes& reply : port.device->receive(message)) deliver(replyTo, reply);
+        for (const Bytes& reply : port.device->feed(message.data(), message.size())) deliver(replyTo, reply);
     }
     return pm::NoError;
 }
@@ -198,10 +209,10 @@ int VirtualMidiHost::writeSysEx(Handle stream, const std::uint8_t* bytes, std::s
 
 void VirtualMidiHost::deliver(int port, const Bytes& raw) {
     Encoder& e = ports_[port].encoder;
-    auto endSysex = [&] {  // a status byte cuts an unfinished SysEx: what came so far goes on, no F7
-        if (!e.inSysex) return;
+    // A status byte cuts an unfinished SysEx. The chunks of 256 bytes already passed on stay
+    // passed on; what the encoder still holds is dropped, and no F7 ever follows.
+    auto endSysex = [&] {
         e.inSysex = false;
-        if (!e.sysex.empty()) sysexChunk(port, e.sysex);
         e.sysex.clear();
     };
     for (const std::uint8_t b : raw) {
@@ -260,7 +271,10 @@ void VirtualMidiHost::shortEvent(int port, std::uint32_t message) {
             s->sysexMessage |= std::uint32_t{status} << (8 * s->sysexCount++);
             if (s->sysexCount == 4) flushSysex(*s);
         } else {
-            s->sysexInProgress = false;  // ends the SysEx; this message itself is lost
+            // Reached only after a chunk without F7 was passed on (a long SysEx cut short): it
+            // ends the SysEx and is itself lost, as in the library; bytes left in the
+            // accumulator stay in front of the next SysEx.
+            s->sysexInProgress = false;
         }
         return;
     }
@@ -268,7 +282,9 @@ void VirtualMidiHost::shortEvent(int port, std::uint32_t message) {
 }
 
 // PortMidi 217's packing of SysEx bytes. Bytes left from a SysEx cut short stay in the
-// accumulator and end up in front of the next one, as in the library.
+// accumulator and end up in front of the next one, as in the library. Over the kernel's encoder
+// that needs a real-time byte packed in place after a chunk and before the cut: every chunk
+// without F7 is 256 bytes, a whole number of events.
 void VirtualMidiHost::sysexChunk(int port, const Bytes& bytes) {
     Stream* s = inputOn(port);
     if (!s) return;

@@ -2,9 +2,12 @@
 // A MIDI host for tests that behaves as PortMidi 217 does on Linux's ALSA sequencer, seen
 // through PortMidiHost: one index sequence for inputs and outputs, interface "ALSA", each input
 // event a 32-bit message lowest byte first, SysEx packed four bytes to an event with zeros after
-// its F7, a real-time byte inside a SysEx delivered before it, active sensing dropped, an input
-// queue of the size given at open with -9996 once after an overflow (the rest of that SysEx
-// lost), -9999 for an index without a port, and unplugged ports that fail.
+// its F7, a real-time byte inside a SysEx delivered before it, a SysEx cut by a status byte
+// dropped but for the 256-byte chunks the kernel had already passed on, active sensing dropped,
+// an input queue of the size given at open with -9996 once after an overflow (the rest of that
+// SysEx lost), -9999 for an index without a port, and unplugged ports that fail. What the program
+// writes reaches the device as a byte stream, as on a cable. tests/support/kernelpath.h holds
+// the measured cases that it and the kernel path are both checked against.
 #include <deque>
 #include <map>
 #include <optional>
@@ -36,9 +39,10 @@ public:
     // (and whatever it send()s) arrive at `inputId` as the program's input events.
     void attach(DeviceModel* model, int inputId, int outputId);
     // Bytes the device (or anything else) sends towards the program on an input port, packed into
-    // events as ALSA and PortMidi pack them. Lost when no stream has the port open.
+    // events as ALSA and PortMidi pack them. Lost when no stream has the port open. The port
+    // keeps its running status and any unfinished message from one call to the next.
     void sendToProgram(int inputId, const Bytes& raw);
-    // Every message written to an output port, whole, in order.
+    // Every message the program wrote to an output port, whole, in order (refused ones too).
     const std::vector<Bytes>& written(int outputId) const;
     // Events waiting in the queue of the stream open on this input port (0 when none is open).
     std::size_t queued(int inputId) const;

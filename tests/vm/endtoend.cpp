@@ -32,6 +32,7 @@
 #include "midi/midiports.h"
 #include "recordinghost.h"
 #include "hextext.h"
+#include "kernelpath.h"
 
 // PortMidi 217 keeps the default device names it looks up at start-up for good; that is the
 // library's, and the sanitizer's leak check leaves it out.
@@ -372,6 +373,74 @@ TEST_F(EndToEnd, TestMessagesFromThePortWindow) {
     port().midistring()->setText(QStringLiteral("F0 7D 7F 2C F7"));
     click(port().sendmidi());
     EXPECT_TRUE(receives({hex("F0 7D 7F 2C F7")}));
+}
+
+// --- The kernel path itself ------------------------------------------------------------------
+// The virtual host's table of byte strings (kernelpath.h), written by the device on the raw side
+// and read through PortMidi as the program reads them; and bytes written by the program, read by
+// the device model on the raw side. Both hold the window tests' doubles to the kernel.
+
+class KernelPath : public EndToEnd {
+protected:
+    // The virtual port's index in PortMidi's list for one direction; -1 when it is missing.
+    static int indexOf(bool input) {
+        PortMidiKit kit;
+        for (int i = 0; i < kit.CountDevices(); ++i) {
+            const auto info = kit.DeviceInfo(i);
+            if (info && info->Name() == kPortName && (input ? info->HasInput() : info->HasOutput())) return i;
+        }
+        return -1;
+    }
+    // What the stream reads until nothing more has come for a while. The first poll waits until
+    // the kernel has passed the whole write on, so a queue that overflows does so as it would
+    // behind a program that reads late.
+    static std::vector<std::string> drain(PortMidiStream& s) {
+        QTest::qWait(300);
+        std::vector<std::string> out;
+        QDeadlineTimer quiet(300), limit(10000);
+        while (!quiet.hasExpired() && !limit.hasExpired()) {
+            if (s.Poll() > 0) {
+                out.push_back(test::readEvent(s));
+                quiet.setRemainingTime(300);
+            } else {
+                QTest::qWait(5);
+            }
+        }
+        return out;
+    }
+};
+
+TEST_F(KernelPath, DeliversWhatTheVirtualHostIsHeldTo) {
+    const int in = indexOf(true);
+    ASSERT_GE(in, 0) << "no input port \"" << kPortName.toStdString() << "\"";
+    for (const test::KernelPathCase& c : test::kernelPathCases()) {
+        SCOPED_TRACE(c.what);
+        PortMidiStream s;
+        ASSERT_EQ(s.OpenInput(in, c.queue), 0);
+        for (const test::KernelPathStep& step : c.steps) {
+            ASSERT_TRUE(device.command("send " + step.sent));
+            EXPECT_EQ(test::summary(drain(s)), test::summary(step.events)) << "sent " << step.sent;
+        }
+        s.Close();
+    }
+}
+
+// The program's writes (kernelpath.h): what PortMidi returns, and what reaches the device's
+// model through the kernel, cut as a cable cuts it.
+TEST_F(KernelPath, WritesReachTheDeviceAsTheVirtualHostIsHeldTo) {
+    const int out = indexOf(false);
+    ASSERT_GE(out, 0) << "no output port \"" << kPortName.toStdString() << "\"";
+    PortMidiStream s;
+    ASSERT_EQ(s.OpenOutput(out, 100, 0), 0);
+    for (const test::KernelPathWrite& w : test::kernelPathWrites()) {
+        SCOPED_TRACE(w.what);
+        const Bytes bytes = hex(w.written.c_str());
+        EXPECT_EQ(s.WriteSysEx(0, MemoryBlock(bytes), 0), w.result);
+        std::vector<Bytes> expected;
+        for (const std::string& m : w.received) expected.push_back(hex(m.c_str()));
+        EXPECT_TRUE(receives(expected));
+        EXPECT_TRUE(receivesNothing());
+    }
 }
 
 // --- Revisions -------------------------------------------------------------------------------
