@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,6 +39,7 @@ Child spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     if (captureOut && pipe(pipeFds) != 0) return {};
     const pid_t pid = fork();
     if (pid == 0) {
+        prctl(PR_SET_PDEATHSIG, SIGKILL);  // no X server or program left behind by a killed test
         if (captureOut) {
             dup2(pipeFds[1], STDOUT_FILENO);
             close(pipeFds[0]);
