@@ -1,7 +1,7 @@
 #include <QHeaderView>
 #include <QStyle>
-#include <algorithm>
 #include <QTableWidget>
+#include <algorithm>
 
 #include "mainwindow/layout_common.h"
 #include "mainwindow/main.h"

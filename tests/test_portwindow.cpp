@@ -20,7 +20,9 @@
 #include "midi/midiports.h"
 #include "midi/miditimer.h"
 #include "midi/portmidihost.h"
+#include "midi/midisr.h"
 #include "support/fixture.h"
+#include "support/protocolsupport.h"
 
 namespace korvane::test {
 namespace {
@@ -396,6 +398,20 @@ TEST_F(PortWindow, DesktopCloseRequestHidesAsHideDoes) {
     QTest::mouseClick(status, Qt::LeftButton);
     EXPECT_TRUE(w.fvisible);
     EXPECT_TRUE(w.isVisible());
+
+    // During a download the same: the window hides and the download goes on.
+    device.silent = true;
+    ImageFiles files;
+    window().kenabsw()->click();
+    desktop->answers.push_back(files.write("image.bin", Bytes(100, 0x11)));
+    window().kfile()->click();
+    window().kstart()->click();
+    ASSERT_TRUE(midisr::values().downfw);
+    EXPECT_FALSE(w.windowHandle()->close());
+    EXPECT_FALSE(w.fvisible);
+    EXPECT_TRUE(w.isHidden());
+    EXPECT_TRUE(midisr::values().downfw);
+    EXPECT_TRUE(window().isVisible());
 }
 
 TEST_F(PortWindow, MonitorRowTexts) {
