@@ -97,9 +97,12 @@ QAction* MenuBar1::newItem(const QString& menuName, const QString& name, const Q
                            const QString& shortcut) {
     QMenu* m = menu(menuName);
     if (!m) throw NilObjectException();
-    auto* a = new QAction(text, m);
+    // "-" marks a separator: a line with no text of its own, which the style draws thinner than a
+    // command row.
+    const bool separator = text == QLatin1String("-");
+    auto* a = separator ? new QAction(m) : new QAction(text, m);
     a->setObjectName(name);
-    if (text == QLatin1String("-")) {
+    if (separator) {
         a->setSeparator(true);
     } else if (!shortcut.isEmpty()) {
         // "Cmd" is the platform's command modifier: Ctrl here (Qt maps Ctrl to Command on macOS).

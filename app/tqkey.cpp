@@ -1,6 +1,7 @@
 #include "app/tqkey.h"
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,12 +12,30 @@
 
 namespace korvane {
 
+namespace {
+
+// The captions are laid out for Tahoma, which Debian does not install: in a wider family "Stereo"
+// no longer fits its key. The wine fonts carry a Tahoma with the same widths; it is added for this
+// program where the system has none.
+void provideTahoma() {
+    static const bool provided = [] {
+        if (!QFontDatabase::hasFamily(QStringLiteral("Tahoma")))
+            for (const char* file : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"})
+                QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+        return true;
+    }();
+    static_cast<void>(provided);
+}
+
+}  // namespace
+
 tqkey::tqkey(QWidget* parent) : QWidget(parent) {}
 
 tqkey::tqkey(int index, QWidget* parent) : QWidget(parent), Index(index) {}
 
 void tqkey::Open() {
     Textfont = config::getfont(QStringLiteral("basefont"));
+    if (QString::compare(Textfont, QStringLiteral("Tahoma"), Qt::CaseInsensitive) == 0) provideTahoma();
     setheight(height());
     emit open1(this);
 }

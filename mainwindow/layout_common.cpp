@@ -1,6 +1,7 @@
 #include "mainwindow/layout_common.h"
 
 #include <QLabel>
+#include <QRegion>
 
 #include "app/tqkey.h"
 
@@ -28,6 +29,26 @@ layout::Row key(const QString& name, int index, const QString& container, int le
     return s;
 }
 
+namespace {
+
+// An opaque label shows the surface it lies on (a group box or a tab page, which styles paint in
+// their own shade, not the window's) and hides the controls made before it where it overlaps
+// them: those are clipped to what the label leaves free.
+void hideBeneath(QWidget* label) {
+    const QRect area = label->geometry();
+    for (QObject* o : label->parentWidget()->children()) {
+        if (o == label) break;  // only the ones made before it lie beneath
+        auto* below = qobject_cast<QWidget*>(o);
+        if (!below || !below->geometry().intersects(area)) continue;
+        QRegion shown = below->mask().isEmpty() ? QRegion(below->rect()) : below->mask();
+        shown -= QRegion(area.translated(-below->pos()));
+        // An empty mask would show all of a control lying wholly beneath: give it one outside itself.
+        below->setMask(shown.isEmpty() ? QRegion(-1, -1, 1, 1) : shown);
+    }
+}
+
+}  // namespace
+
 layout::Row label(const QString& name, const QString& container, int left, int top, int width,
                    int height, const QString& text, Qt::Alignment align, bool bold, bool transparent) {
     layout::Row s{.name = name, .kind = layout::Kind::Label, .container = container, .left = left,
@@ -36,8 +57,7 @@ layout::Row label(const QString& name, const QString& container, int left, int t
         auto* l = static_cast<QLabel*>(w);
         l->setAlignment(align | Qt::AlignVCenter);
         l->setWordWrap(false);
-        // An opaque label paints its own background, so a later label hides what lies beneath it.
-        l->setAutoFillBackground(!transparent);
+        if (!transparent) hideBeneath(l);
         if (bold) {
             QFont f = l->font();
             f.setBold(true);

@@ -18,7 +18,8 @@ QString page(int n);
 layout::Row key(const QString& name, int index, const QString& container, int left, int top,
                  int width, int height, KeyGroup group);
 
-// A label: single line, opaque unless transparent, in the given alignment and weight.
+// A label: single line, opaque unless transparent (an opaque one hides the controls made before it
+// where it overlaps them), in the given alignment and weight.
 layout::Row label(const QString& name, const QString& container, int left, int top, int width,
                    int height, const QString& text, Qt::Alignment align = Qt::AlignLeft,
                    bool bold = false, bool transparent = false);

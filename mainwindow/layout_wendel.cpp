@@ -1,5 +1,7 @@
 #include <QHeaderView>
+#include <QStyle>
 #include <QTableWidget>
+#include <algorithm>
 
 #include "mainwindow/layout_common.h"
 #include "mainwindow/main.h"
@@ -19,6 +21,14 @@ QWidget* speakerList(QWidget* parent) {
     list->horizontalHeader()->setVisible(true);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    // Rows as high as their text or a Mute box needs, so that the eight rows and the heading all
+    // show in the list's height without scrolling.
+    const int text = list->fontMetrics().height();
+    const int box = list->style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, list);
+    QHeaderView* rows = list->verticalHeader();
+    rows->setMinimumSectionSize(std::max(text, box) + 2);
+    rows->setDefaultSectionSize(std::max(text, box) + 2);
+    rows->setSectionResizeMode(QHeaderView::Fixed);
     return list;
 }
 // The speaker-format keys: the member index is the format code it selects.

@@ -1,6 +1,7 @@
 #include "mainwindow/main.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QLayout>
 #include <QTimer>
 
@@ -135,6 +136,9 @@ void main::bindHandlers() {
     connect(lb_wendel(), &QTableWidget::cellClicked, this, [this](int row, int column) {
         guarded([this, row, column] { lb_wendel_CellClick(row, column, 0, 0); })();
     });
+    connect(lb_wendel(), &QTableWidget::cellChanged, this, [this](int row, int column) {
+        guarded([this, row, column] { lb_wendel_CellChange(row, column); })();
+    });
     onClick(BevelButton3(), &main::BevelButton3_Action);
     for (int format : {2, 5, 6, 9}) onKey(kwmono(format), &main::kwmono_action, &main::kwmono_open1);
     onKey(kwendelsw(), &main::kwendelsw_action, &main::kwendelsw_open1);
@@ -170,6 +174,14 @@ void main::Event_Open() {
     kabort()->TextOffColor = QColor(0xFF, 0xFF, 0xFF);
     kabort()->setcaption(QStringLiteral("Abort"));
     midiio::instance()->Midiok();
+}
+
+// The window has no close box, but the desktop can still ask it to close. Such a request is the
+// "Close" button: it quits while "Close" can be pressed, and a download, which disables "Close",
+// cannot be cut off by it. The window itself never goes before the program ends.
+void main::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    if (kclose()->isEnabled()) guarded([this] { kclose_Action(); })();
 }
 
 bool main::_FileAbort_Action() {

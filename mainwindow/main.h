@@ -177,6 +177,7 @@ public:
     // Wendel (wendel.cpp).
     void lb_wendel_Open();
     bool lb_wendel_CellClick(int row, int column, int x, int y);
+    void lb_wendel_CellChange(int row, int column);
     void BevelButton3_Action();
     void kwmono_open1(tqkey* key);
     void kwmono_action(tqkey* key);
@@ -198,6 +199,10 @@ public:
 signals:
     // The debug command text each time one is built; nothing transports it to a device.
     void debugCommandBuilt(const QByteArray& command);
+
+protected:
+    // A close request from the desktop (Alt+F4, the window manager's Close).
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     main();

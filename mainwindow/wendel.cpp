@@ -1,7 +1,10 @@
 // The "Wendel" tab: the expansion unit's speaker format, output link, configuration and mutes,
 // sent one tick after a change and read back the tick after; the speaker names and trims.
 #include <QHeaderView>
+#include <QMouseEvent>
 #include <QRegularExpression>
+#include <QSignalBlocker>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <array>
 #include <cmath>
@@ -60,9 +63,36 @@ QTableWidgetItem* cell(QTableWidget* list, int row, int column) {
 
 bool muted(QTableWidget* list, int row) { return cell(list, row, kMuteColumn)->checkState() == Qt::Checked; }
 
+// Sets a Mute box from the program (a reply, "RearSW"): only the user's changes schedule a send.
 void setMuted(QTableWidget* list, int row, bool on) {
-    cell(list, row, kMuteColumn)->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    QTableWidgetItem* item = cell(list, row, kMuteColumn);
+    const QSignalBlocker quiet(list);
+    item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
 }
+
+// A Mute cell is all box: a left click anywhere in it toggles it, not only one on the box. Space
+// on the focused cell toggles it as the item view does for any check box.
+class MuteCell : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
+            type != QEvent::MouseButtonDblClick)
+            return QStyledItemDelegate::editorEvent(event, model, option, index);
+        const auto* mouse = static_cast<const QMouseEvent*>(event);
+        const Qt::ItemFlags flags = model->flags(index);
+        if (mouse->button() != Qt::LeftButton || !option.rect.contains(mouse->position().toPoint()) ||
+            !flags.testFlag(Qt::ItemIsUserCheckable) || !flags.testFlag(Qt::ItemIsEnabled))
+            return false;
+        // Press and double click are taken so that only the release toggles, once per click.
+        if (type != QEvent::MouseButtonRelease) return true;
+        const bool ticked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        return model->setData(index, static_cast<int>(ticked ? Qt::Unchecked : Qt::Checked), Qt::CheckStateRole);
+    }
+};
 
 // The number at the start of a text, read as far as it goes ("-1.5dB" gives -1.5, "" gives 0).
 double leadingNumber(const QString& text) {
@@ -91,6 +121,8 @@ void main::lb_wendel_Open() {
                                      QStringLiteral("Mute")});
     // The four columns share the list's width, so the Mute boxes are in view without scrolling.
     list->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    list->setItemDelegateForColumn(kMuteColumn, new MuteCell(list));
+    const QSignalBlocker quiet(list);  // filling the list is no change of the user's
     list->setRowCount(0);
     for (const RowDesign& design : kRowDesign) {
         const int row = list->rowCount();
@@ -121,6 +153,12 @@ bool main::lb_wendel_CellClick(int row, int column, int /*x*/, int /*y*/) {
         wendeldcmd = 2;
     }
     return false;
+}
+
+// Every change of a Mute box the user makes, by mouse or keyboard, is sent; the program's own
+// settings of the boxes do not come here.
+void main::lb_wendel_CellChange(int /*row*/, int column) {
+    if (column == kMuteColumn) wendeldcmd = 2;
 }
 
 void main::BevelButton3_Action() { midi7d::cmd7d(kSetupRequest); }

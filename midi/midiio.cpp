@@ -2,6 +2,7 @@
 
 #include <QAbstractListModel>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -11,6 +12,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <deque>
+#include <limits>
 #include <vector>
 
 #include "app/errors.h"
@@ -134,8 +136,10 @@ std::vector<Row> controlTable() {
          .text = "Clear"},
         {.name = "GroupBox7", .kind = Kind::GroupBox, .left = 5, .top = 374, .width = 572, .height = 44,
          .text = "Test Midi TX String"},
+        // The test message may be as long as a user cares to type (a line edit stops at 32,767).
         {.name = "midistring", .kind = Kind::TextField, .container = "GroupBox7", .left = 15, .top = 392,
-         .width = 436, .height = 22},
+         .width = 436, .height = 22,
+         .apply = [](QWidget* w) { static_cast<QLineEdit*>(w)->setMaxLength(std::numeric_limits<int>::max()); }},
         {.name = "sendmidi", .kind = Kind::PushButton, .container = "GroupBox7", .left = 474, .top = 394,
          .width = 80, .height = 18, .text = "Send"},
         {.name = "GroupBox8", .kind = Kind::GroupBox, .left = 664, .top = 0, .width = 86, .height = 59,
@@ -285,6 +289,13 @@ void midiio::resizeEvent(QResizeEvent* event) {
     // The first showing at the design size is no resize: the lists keep their design widths.
     if (!event->oldSize().isValid() && event->size() == kDesignSize) return;
     guarded([this] { Event_Resized(); })();
+}
+
+// The desktop's close request is "Hide": the user's closing is recorded in `fvisible`, so that the
+// status key and "View Comms" open the window again at their next press.
+void midiio::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    guarded([this] { khide_Action(); })();
 }
 
 // ---- methods ----

@@ -98,6 +98,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // A close request from the desktop (the window has no close box of its own).
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     midiio();

@@ -4,13 +4,17 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QSignalSpy>
+#include <QTimer>
+#include <QWindow>
 
 #include "app/menubar1.h"
 #include "app/tqkey.h"
 #include "mainwindow/main.h"
 #include "midi/midiio.h"
+#include "midi/midisr.h"
 #include "support/fixture.h"
 #include "support/mainwindow_print.h"
+#include "support/protocolsupport.h"
 
 namespace korvane::test {
 namespace {
@@ -134,6 +138,68 @@ TEST_F(MainFrame, FileMenuCommandsReachLoadSaveAndAbort) {
     main::destroyInstance();
     load->trigger();
     EXPECT_EQ(desktop->dialogs.size(), 2u);
+}
+
+// A close request as the desktop makes it (Alt+F4, the window manager's Close): the platform
+// window asks the window to close. Runs inside the event loop; returns the loop's exit code, or
+// `none` when nothing ended the loop within `wait` milliseconds.
+int closeRequestInEventLoop(QWidget& w, bool& accepted, int wait = 1500, int none = 99) {
+    QTimer::singleShot(0, [&w, &accepted] { accepted = w.windowHandle()->close(); });
+    QTimer::singleShot(wait, [none] { QCoreApplication::exit(none); });
+    return QCoreApplication::exec();
+}
+
+// With the port window hidden or shown by the user.
+class MainFrameClose : public AppFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(MainFrameClose, DesktopCloseRequestQuitsAsCloseDoes) {
+    start();
+    port().setvisible(GetParam());
+    ASSERT_TRUE(window().kclose()->isEnabled());
+    bool accepted = true;
+    EXPECT_EQ(closeRequestInEventLoop(window(), accepted), 0);
+    // The program ended through its own exit; the window stayed up to the end.
+    EXPECT_FALSE(accepted);
+    EXPECT_TRUE(window().isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(PortWindow, MainFrameClose, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Shown" : "Hidden"; });
+
+TEST_F(MainFrame, DesktopCloseRequestIsRefusedDuringADownload) {
+    plugDevice();
+    saveDevicePorts();
+    start();
+    device.silent = true;
+    ImageFiles files;
+    main& w = window();
+    w.kenabsw()->click();
+    desktop->answers.push_back(files.write("image.bin", Bytes(100, 0x11)));
+    w.kfile()->click();
+    w.kstart()->click();
+    ASSERT_TRUE(midisr::values().downfw);
+    ASSERT_FALSE(w.kclose()->isEnabled());
+    ASSERT_EQ(device.blocks, 1);
+
+    for (const bool portShown : {false, true}) {
+        SCOPED_TRACE(portShown ? "port window shown" : "port window hidden");
+        port().setvisible(portShown);
+        bool accepted = true;
+        EXPECT_EQ(closeRequestInEventLoop(w, accepted, 300, 7), 7);  // nothing quit meanwhile
+        EXPECT_FALSE(accepted);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(midisr::values().downfw);
+    }
+    // The download goes on at the next acknowledgement.
+    midi->sendToProgram(deviceIn, hex("F0 7E 7F 7F 00 F7"));
+    poll();
+    EXPECT_EQ(device.blocks, 2);
+
+    // Once it is aborted, "Close" is back and so is the close request.
+    w.Abort();
+    bool accepted = true;
+    EXPECT_EQ(closeRequestInEventLoop(w, accepted), 0);
+    EXPECT_EQ(device.endMarkers, 0);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -300,20 +301,18 @@ TEST_F(MainLayout, LabelsFieldsListsAndMenusCarryTheirDesignDetails) {
         QLabel* label;
         Qt::Alignment align;
         bool bold;
-        bool opaque;
     };
-    for (const LabelLook& l : {LabelLook{w.corerev(), Qt::AlignLeft, false, false},
-                               LabelLook{w.mainrev(), Qt::AlignLeft, false, false},
-                               LabelLook{w.Label1(), Qt::AlignRight, false, true},
-                               LabelLook{w.DCount(), Qt::AlignRight, true, true},
-                               LabelLook{w.lcount(), Qt::AlignLeft, true, true},
-                               LabelLook{w.Label4(), Qt::AlignLeft, false, true},
-                               LabelLook{w.Label9(), Qt::AlignLeft, false, true},
-                               LabelLook{w.Label10(), Qt::AlignLeft, false, true}}) {
+    for (const LabelLook& l : {LabelLook{w.corerev(), Qt::AlignLeft, false},
+                               LabelLook{w.mainrev(), Qt::AlignLeft, false},
+                               LabelLook{w.Label1(), Qt::AlignRight, false},
+                               LabelLook{w.DCount(), Qt::AlignRight, true},
+                               LabelLook{w.lcount(), Qt::AlignLeft, true},
+                               LabelLook{w.Label4(), Qt::AlignLeft, false},
+                               LabelLook{w.Label9(), Qt::AlignLeft, false},
+                               LabelLook{w.Label10(), Qt::AlignLeft, false}}) {
         SCOPED_TRACE(l.label->objectName().toStdString());
         EXPECT_EQ(l.label->alignment() & Qt::AlignHorizontal_Mask, l.align);
         EXPECT_EQ(l.label->font().bold(), l.bold);
-        EXPECT_EQ(l.label->autoFillBackground(), l.opaque);
         EXPECT_FALSE(l.label->wordWrap());
     }
     // lcount, made after DCount, lies above it where they overlap.
@@ -345,6 +344,51 @@ TEST_F(MainLayout, LabelsFieldsListsAndMenusCarryTheirDesignDetails) {
     EXPECT_EQ(w.Timer1()->interval(), 50);
     EXPECT_FALSE(w.Timer1()->isSingleShot());
     EXPECT_TRUE(w.Timer1()->isActive());
+}
+
+// The window's picture where a control lies.
+QImage grabAt(main& w, QWidget* control) {
+    QApplication::processEvents();
+    return w.content()->grab(QRect(control->mapTo(w.content(), QPoint(0, 0)), control->size())).toImage();
+}
+
+TEST_F(MainLayout, OpaqueLabelsShowTheSurfaceTheyLieOnAndLcountHidesDCount) {
+    start();
+    main& w = window();
+    struct OnTab {
+        QLabel* label;
+        int tab;
+    };
+    for (const OnTab& l : {OnTab{w.Label1(), 1}, OnTab{w.DCount(), 1}, OnTab{w.lcount(), 1},
+                           OnTab{w.Label9(), 3}, OnTab{w.Label10(), 3}, OnTab{w.Label4(), 6}}) {
+        SCOPED_TRACE(l.label->objectName().toStdString());
+        selectTab(l.tab);
+        const QString text = l.label->text();
+        l.label->hide();
+        const QImage beneath = grabAt(w, l.label);
+        l.label->show();
+        l.label->setText(QString());
+        const QImage shown = grabAt(w, l.label);
+        l.label->setText(text);
+        EXPECT_TRUE(shown == beneath) << "an empty label does not look like the surface beneath it";
+    }
+
+    // lcount lies over the right part of DCount, whose right-aligned count ends beneath it.
+    selectTab(1);
+    w.lcount()->setText(QString());
+    w.DCount()->setText(QStringLiteral("888888888888"));
+    const QImage withCount = grabAt(w, w.DCount());
+    w.DCount()->hide();
+    const QImage without = grabAt(w, w.DCount());
+    w.DCount()->show();
+    const int overlap = w.lcount()->x() - w.DCount()->x();  // DCount's first column under lcount
+    ASSERT_GT(overlap, 0);
+    ASSERT_LT(overlap, w.DCount()->width());
+    EXPECT_TRUE(withCount.copy(overlap, 0, withCount.width() - overlap, withCount.height()) ==
+                without.copy(overlap, 0, without.width() - overlap, without.height()))
+        << "DCount shows through lcount";
+    EXPECT_FALSE(withCount.copy(0, 0, overlap, withCount.height()) == without.copy(0, 0, overlap, without.height()))
+        << "the count is not drawn left of lcount";
 }
 
 TEST_F(MainLayout, TheThreeListenBackButtonsFormOneGroupAndStartUnset) {

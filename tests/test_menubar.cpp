@@ -47,12 +47,12 @@ TEST_F(MenuBarTest, HoldsItsMenusAndItemsInOrder) {
         {"ViewMenu", "View", {}},
         {"EditMenu", "&Edit",
          {{"EditUndo", "&Undo", QKeySequence(Qt::CTRL | Qt::Key_Z), false},
-          {"UntitledMenu1", "-", QKeySequence(), true},
+          {"UntitledMenu1", "", QKeySequence(), true},
           {"EditCut", "Cu&t", QKeySequence(Qt::CTRL | Qt::Key_X), false},
           {"EditCopy", "&Copy", QKeySequence(Qt::CTRL | Qt::Key_C), false},
           {"EditPaste", "&Paste", QKeySequence(Qt::CTRL | Qt::Key_V), false},
           {"EditClear", "&Delete", QKeySequence(), false},
-          {"UntitledMenu0", "-", QKeySequence(), true},
+          {"UntitledMenu0", "", QKeySequence(), true},
           {"EditSelectAll", "Select &All", QKeySequence(Qt::CTRL | Qt::Key_A), false}}},
         {"HelpMenu", "Help", {{"Helppdf", "Product PDF Manuals", QKeySequence(), false}}},
     };
@@ -83,6 +83,21 @@ TEST_F(MenuBarTest, HoldsItsMenusAndItemsInOrder) {
     EXPECT_EQ(bar()->item("FileQuit")->menuRole(), QAction::QuitRole);
     EXPECT_EQ(bar()->item("Nothing"), nullptr);
     EXPECT_EQ(bar()->menu("Nothing"), nullptr);
+}
+
+TEST_F(MenuBarTest, EditSeparatorsAreThinLinesWithoutText) {
+    QMenu* edit = bar()->menu("EditMenu");
+    ASSERT_NE(edit, nullptr);
+    edit->ensurePolished();
+    const int commandRow = edit->actionGeometry(bar()->item("EditUndo")).height();
+    for (const char* name : {"UntitledMenu1", "UntitledMenu0"}) {
+        SCOPED_TRACE(name);
+        QAction* separator = bar()->item(name);
+        ASSERT_NE(separator, nullptr);
+        EXPECT_TRUE(separator->isSeparator());
+        EXPECT_TRUE(separator->text().isEmpty());
+        EXPECT_LT(edit->actionGeometry(separator).height(), commandRow / 2);
+    }
 }
 
 TEST_F(MenuBarTest, IsOneObjectUntilReleased) {

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 #include "app/config.h"
 #include "app/tqsr.h"
@@ -19,7 +20,9 @@
 #include "midi/midiports.h"
 #include "midi/miditimer.h"
 #include "midi/portmidihost.h"
+#include "midi/midisr.h"
 #include "support/fixture.h"
+#include "support/protocolsupport.h"
 
 namespace korvane::test {
 namespace {
@@ -381,6 +384,36 @@ TEST_F(PortWindow, MonitorListsTrafficOnlyWhileTheUserHasTheWindowOpen) {
     EXPECT_TRUE(w.isVisible());
 }
 
+TEST_F(PortWindow, DesktopCloseRequestHidesAsHideDoes) {
+    midiio& w = openWithDevice();
+    w.togvisible();
+    ASSERT_TRUE(w.isVisible());
+    tqkey* status = window().showmidi();
+    status->caption = QStringLiteral("stale");
+    EXPECT_FALSE(w.windowHandle()->close());  // as Alt+F4 or the window manager's Close asks
+    EXPECT_EQ(status->caption, "Midi OK");    // the port state was reported
+    EXPECT_FALSE(w.fvisible);
+    EXPECT_TRUE(w.isHidden());
+    // The next press of the status key opens the window again.
+    QTest::mouseClick(status, Qt::LeftButton);
+    EXPECT_TRUE(w.fvisible);
+    EXPECT_TRUE(w.isVisible());
+
+    // During a download the same: the window hides and the download goes on.
+    device.silent = true;
+    ImageFiles files;
+    window().kenabsw()->click();
+    desktop->answers.push_back(files.write("image.bin", Bytes(100, 0x11)));
+    window().kfile()->click();
+    window().kstart()->click();
+    ASSERT_TRUE(midisr::values().downfw);
+    EXPECT_FALSE(w.windowHandle()->close());
+    EXPECT_FALSE(w.fvisible);
+    EXPECT_TRUE(w.isHidden());
+    EXPECT_TRUE(midisr::values().downfw);
+    EXPECT_TRUE(window().isVisible());
+}
+
 TEST_F(PortWindow, MonitorRowTexts) {
     midiio& w = openWithDevice();
     w.setvisible(true);
@@ -493,6 +526,27 @@ TEST_F(PortWindow, TestSenderSendsOneByteForEachToken) {
     w.midistring()->setText("F0 7E");
     QTest::mouseClick(w.sendmidi(), Qt::LeftButton);
     EXPECT_EQ(w.eListout()->row(0), "Output: Long Data F0 7E ");
+}
+
+TEST_F(PortWindow, TestSenderTakesATextOfAnyLength) {
+    // 12,000 data bytes: a text of 36,005 characters, past a line edit's usual 32,767.
+    QString typed = QStringLiteral("F0 ");
+    Bytes expected{0xF0};
+    for (int i = 0; i < 12000; ++i) {
+        typed += QStringLiteral("%1 ").arg(i % 0x80, 2, 16, QLatin1Char('0'));
+        expected.push_back(static_cast<std::uint8_t>(i % 0x80));
+    }
+    expected.push_back(0xF7);
+    midiio& w = openWithDevice();
+    w.midistring()->setText(typed);
+    w.midistring()->end(false);
+    QTest::keyClicks(w.midistring(), "F7");  // typed at the end of the long text
+    EXPECT_EQ(w.midistring()->text().size(), typed.size() + 2);
+    QTest::mouseClick(w.sendmidi(), Qt::LeftButton);
+    const auto got = takeReceived();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].size(), 12002u);
+    EXPECT_TRUE(got[0] == expected);
 }
 
 // ---- layout ----

@@ -3,8 +3,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QHeaderView>
+#include <QImage>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTest>
+#include <functional>
 
 #include "mainwindow/main.h"
 #include "mainwindow/wpopup.h"
@@ -74,6 +79,54 @@ TEST_F(WendelTab, ListIsBuiltWithItsEightOutputs) {
     EXPECT_EQ(mutes(), std::vector<bool>(8, false));
 }
 
+TEST_F(WendelTab, AllEightRowsAndTheHeadingShowWithoutScrolling) {
+    QApplication::processEvents();
+    const QRect viewport = list->viewport()->rect();
+    for (int r = 0; r < 8; ++r) {
+        SCOPED_TRACE(r);
+        EXPECT_TRUE(viewport.contains(list->visualItemRect(list->item(r, kMute))));
+    }
+    EXPECT_FALSE(list->verticalScrollBar()->isVisible());
+    // A row still holds its text and its Mute box.
+    EXPECT_GE(list->rowHeight(0), list->fontMetrics().height());
+    EXPECT_GE(list->rowHeight(0), list->style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, list));
+}
+
+// Columns of a key's picture that hold caption ink (dark pixels), away from the rounded corners
+// of the outline. Returns {first, last}, or {-1, -1} when there is none.
+std::pair<int, int> inkColumns(const QImage& picture) {
+    int first = -1, last = -1;
+    for (int y = 4; y < picture.height() - 4; ++y)
+        for (int x = 1; x < picture.width() - 1; ++x)
+            if (qGray(picture.pixel(x, y)) < 96) {
+                if (first < 0 || x < first) first = x;
+                last = std::max(last, x);
+            }
+    return {first, last};
+}
+
+TEST_F(WendelTab, EveryKeyCaptionIsDrawnInsideItsKey) {
+    const auto check = [](tqkey* key) {
+        SCOPED_TRACE(key->caption.toStdString());
+        const QImage picture = key->grab().toImage();
+        const auto [first, last] = inkColumns(picture);
+        ASSERT_GE(first, 0) << "no caption drawn";
+        // At least one column of fill between the caption and the outline on either side.
+        EXPECT_GE(first, 2);
+        EXPECT_LE(last, picture.width() - 3);
+    };
+    QApplication::processEvents();
+    for (int m : {2, 5, 6, 9}) check(window().kwmono(m));
+    check(window().kwendelsw());
+    check(window().krearsw());  // "Caption"
+    readFromUnit({0x01, 0x02, 0x05, 0x0F, 0x0F, 0x00});
+    check(window().krearsw());  // "Surround Bass Extension"
+    press(window().kwmono(2));   // "Stereo" lit
+    check(window().kwmono(2));
+    readFromUnit({0x00, 0x02, 0x09, 0x0F, 0x0F, 0x00});
+    check(window().krearsw());  // "Normal"
+}
+
 TEST_F(WendelTab, StartsIdleWithItsDesignCaptions) {
     main& w = window();
     EXPECT_EQ(w.kwmono(2)->caption, "Stereo");
@@ -120,6 +173,55 @@ TEST_F(WendelTab, MuteClickTogglesTheBoxAndTheSendReadsIt) {
     EXPECT_FALSE(isChecked(list, 3, kMute));
     tick();
     EXPECT_THAT(receivedHex(), ElementsAre("F0 7D 7F 2F 00 00 00 0F 0F 00 F7"));
+}
+
+TEST_F(WendelTab, EveryUserChangeOfAMuteBoxSendsItsNewStateOnce) {
+    // Row 2's Mute box, changed three ways; each change goes out once with bit 2 of the first mask.
+    struct Case {
+        const char* how;
+        std::function<void()> change;
+        bool ticked;
+        const char* sent;
+    };
+    const auto beside = [this] {
+        // Beside the box, in the same cell.
+        QTableWidgetItem* item = list->item(2, kMute);
+        const QRect rect = list->visualItemRect(item);
+        const QPoint point(rect.right() - 4, rect.center().y());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, point);
+    };
+    const auto space = [this] {
+        list->setCurrentCell(2, kMute);
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Space);
+    };
+    const std::vector<Case> cases = {
+        {"on the box", [this] { clickCheck(list, 2, kMute); }, true, "F0 7D 7F 2F 00 00 00 0B 0F 00 F7"},
+        {"beside the box", beside, false, "F0 7D 7F 2F 00 00 00 0F 0F 00 F7"},
+        {"Space on the cell", space, true, "F0 7D 7F 2F 00 00 00 0B 0F 00 F7"},
+        {"beside the box again", beside, false, "F0 7D 7F 2F 00 00 00 0F 0F 00 F7"},
+        {"Space again", space, true, "F0 7D 7F 2F 00 00 00 0B 0F 00 F7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        c.change();
+        EXPECT_EQ(isChecked(list, 2, kMute), c.ticked);
+        tick(3);
+        EXPECT_THAT(receivedHex(), ElementsAre(c.sent, "F0 7D 7F 2D F7"));
+    }
+}
+
+TEST_F(WendelTab, RepliesAndTheRearSwitchSetTheMuteBoxesWithoutASendOfTheirOwn) {
+    readFromUnit({0x01, 0x00, 0x00, 0x0A, 0x0F, 0x00});  // link on, rows 0 and 2 muted
+    EXPECT_EQ(mutes(), std::vector<bool>({true, false, true, false, false, false, false, false}));
+    tick(3);
+    EXPECT_THAT(receivedHex(), ElementsAre("F0 7D 7F 2D F7"));  // the request only
+    // The lit "RearSW" key mutes outputs 5 and 6: one message for the press.
+    ASSERT_TRUE(window().kwendelsw()->lit);
+    press(window().kwendelsw());
+    EXPECT_EQ(mutes(), std::vector<bool>({true, false, true, false, true, true, false, false}));
+    tick(3);
+    EXPECT_THAT(receivedHex(), ElementsAre("F0 7D 7F 2F 01 00 00 0A 0C 00 F7", "F0 7D 7F 2D F7"));
 }
 
 TEST_F(WendelTab, ChangesWithinOneTickGiveOneMessage) {
