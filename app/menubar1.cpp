@@ -119,7 +119,9 @@ void MenuBar1::Untitled0() {
     QAction* quit =
         newItem(QStringLiteral("FileMenu"), QStringLiteral("FileQuit"), QStringLiteral("&Quit"), QStringLiteral("Cmd+Q"));
     quit->setMenuRole(QAction::QuitRole);
-    connect(quit, &QAction::triggered, this, guarded([] { QCoreApplication::quit(); }));
+    // Ends the loop outright: quit() would first ask each window to close, and the program's
+    // windows refuse the desktop's close requests (the main window during a download).
+    connect(quit, &QAction::triggered, this, guarded([] { QCoreApplication::exit(0); }));
     newItem(QStringLiteral("FileMenu"), QStringLiteral("FileAbort"), QStringLiteral("Abort"), QString());
 }
 

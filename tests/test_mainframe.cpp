@@ -195,6 +195,14 @@ TEST_F(MainFrame, DesktopCloseRequestIsRefusedDuringADownload) {
     poll();
     EXPECT_EQ(device.blocks, 2);
 
+    // File > Quit is the user's own choice and still quits, download or not, port window shown.
+    port().setvisible(true);
+    QAction* quit = MenuBar1::instance()->item("FileQuit");
+    ASSERT_TRUE(quit);
+    QTimer::singleShot(0, quit, &QAction::trigger);
+    QTimer::singleShot(1500, [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+
     // Once it is aborted, "Close" is back and so is the close request.
     w.Abort();
     bool accepted = true;
