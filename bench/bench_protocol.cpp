@@ -1,12 +1,17 @@
-// The protocol's own cost: one firmware block from its acknowledgement to the written message,
-// with the traffic monitor already long or short, and the parse rate of input blocks.
+// What the user feels of the traffic monitor: one firmware block from its acknowledgement to
+// the written message, and one received message, each with the open port window's list held at
+// a fixed length and, beside the model-only figure, with the event-loop pass that lays the list
+// out and paints it; and the parse rate of input blocks.
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QWidget>
 
 #include "app/app.h"
 #include "app/config.h"
@@ -27,12 +32,37 @@ QString imagePath;
 const MemoryBlock AckHead{0xF0, 0x7E, 0x7F, 0x7F};
 const MemoryBlock AckTail{0x00, 0xF7, 0x00, 0x00};
 
-void fillOutputEvents(int rowsWanted) {
-    midiio* io = midiio::instance();
-    io->kclear_Action();
-    const QString row = QStringLiteral("Output: Long Data F0 7E 7F 04 16 00 01 02 03 04 05 06 7F 07 08 09 0A 0B 0C 0D "
-                                       "7F 0E 0F 10 11 12 13 14 7F 15 01 F7 ");
-    for (int i = 0; i < rowsWanted; ++i) io->eListout()->insertTop(row);
+// A revision reply as the input timer hands it on: four blocks, one row in "Input Events".
+const std::vector<MemoryBlock> RevisionReply{
+    {0xF0, 0x7E, 0x7F, 0x21}, {0x06, 0x01, 0x02, 0x10}, {0x23, 0x00, 0x4B, 0x00}, {0xF7, 0x00, 0x00, 0x00}};
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* w) : widget_(w) { w->installEventFilter(this); }
+    ~PaintCounter() override { widget_->removeEventFilter(this); }
+    std::int64_t count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++count;
+        return false;
+    }
+
+private:
+    QWidget* widget_;
+};
+
+// The list emptied and filled to `rows` rows of `text`, laid out and painted before timing starts.
+void fill(MonitorList* list, int rows, const QString& text) {
+    list->clear();
+    for (int i = 0; i < rows; ++i) list->insertTop(text);
+    QCoreApplication::processEvents();
+}
+
+// Back to `rows` rows: the oldest rows, at the bottom, go.
+void trim(MonitorList* list, int rows) {
+    if (list->rowCount() > rows) list->model()->removeRows(rows, list->rowCount() - rows);
 }
 
 void openImage() {
@@ -42,25 +72,80 @@ void openImage() {
     midisr::values().downfw = true;
 }
 
+// One pass of the event loop: the list's layout and the repaint of what changed.
+void eventLoopPass() {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+}
+
 // Acknowledgement in, next block out: parse, read 22 bytes, pack, write through the virtual
-// host, update count, position and bar, and list the message in the open port window.
+// host, update count, position and bar, and list the message at the top of "Output Events" in
+// the open port window. Arguments: the rows the list holds throughout; 1 to run the event loop
+// after each block, as the program does between two acknowledgements, 0 for the model alone.
 void BM_FirmwareBlockPerAck(benchmark::State& state) {
-    midiio::instance()->setvisible(true);
-    fillOutputEvents(static_cast<int>(state.range(0)));
+    const int rows = static_cast<int>(state.range(0));
+    const bool loop = state.range(1) != 0;
+    midiio* io = midiio::instance();
+    io->setvisible(true);
+    MonitorList* list = io->eListout();
+    fill(list, rows,
+         QStringLiteral("Output: Long Data F0 7E 7F 04 16 00 01 02 03 04 05 06 7F 07 08 09 0A 0B 0C 0D "
+                        "7F 0E 0F 10 11 12 13 14 7F 15 01 F7 "));
     openImage();
+    if (qEnvironmentVariableIsSet("XP_HIDE")) io->hide();
+    PaintCounter paints(list->viewport());
     for (auto _ : state) {
-        if (midisr::values().stream->atEnd()) {
-            state.PauseTiming();
-            openImage();
-            state.ResumeTiming();
-        }
         midisr::parsemidimb3(AckHead);
         midisr::parsemidimb3(AckTail);
+        if (loop) eventLoopPass();
+        state.PauseTiming();
+        trim(list, rows);
+        if (midisr::values().stream->atEnd()) openImage();
+        state.ResumeTiming();
     }
+    if (!qEnvironmentVariableIsSet("XP_HIDE") && loop && paints.count == 0) state.SkipWithError("the list was never painted");
+    state.counters["rows"] = list->rowCount();
+    state.counters["paints_per_block"] =
+        benchmark::Counter(static_cast<double>(paints.count), benchmark::Counter::kAvgIterations);
     midisr::values().downfw = false;
-    state.counters["rows_after"] = midiio::instance()->eListout()->rowCount();
+    list->clear();
+    QCoreApplication::processEvents();
 }
-BENCHMARK(BM_FirmwareBlockPerAck)->Arg(1000)->Arg(50000)->Iterations(20000)->Repetitions(5)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_FirmwareBlockPerAck)
+    ->ArgsProduct({{1000, 50000, 150000}, {0, 1}})
+    ->ArgNames({"rows", "loop"})
+    ->Unit(benchmark::kMicrosecond);
+
+// A received revision reply, block by block through the input timer's handler: "Input Blocks"
+// starts anew with its first block, the parse row goes in at the top of "Input Events". The
+// arguments as above.
+void BM_ReceivedMessage(benchmark::State& state) {
+    const int rows = static_cast<int>(state.range(0));
+    const bool loop = state.range(1) != 0;
+    midiio* io = midiio::instance();
+    io->setvisible(true);
+    midisr::values().downfw = false;
+    MonitorList* list = io->eListin();
+    fill(list, rows, QStringLiteral("parsesysx: F0 7E 7F 21 06 01 02 10 23 00 4B 00 F7  revision data "));
+    PaintCounter paints(list->viewport());
+    for (auto _ : state) {
+        for (const MemoryBlock& b : RevisionReply) io->miditimer1_newdata(b);
+        if (loop) eventLoopPass();
+        state.PauseTiming();
+        trim(list, rows);
+        state.ResumeTiming();
+    }
+    if (!qEnvironmentVariableIsSet("XP_HIDE") && loop && paints.count == 0) state.SkipWithError("the list was never painted");
+    state.counters["rows"] = list->rowCount();
+    state.counters["paints_per_message"] =
+        benchmark::Counter(static_cast<double>(paints.count), benchmark::Counter::kAvgIterations);
+    list->clear();
+    QCoreApplication::processEvents();
+}
+BENCHMARK(BM_ReceivedMessage)
+    ->ArgsProduct({{1000, 50000, 150000}, {0, 1}})
+    ->ArgNames({"rows", "loop"})
+    ->Unit(benchmark::kMicrosecond);
 
 // Replies as they arrive: a 13-byte revision reply, a 16-byte IP reply with mask and an
 // acknowledgement with no download running; 10 blocks per round.

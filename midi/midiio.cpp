@@ -52,6 +52,16 @@ public:
         rows.push_back(row);
         endInsertRows();
     }
+    // Not used by the program, whose lists only grow until "Clear"; lets a benchmark hold a
+    // list at a fixed length while it measures the real insert path.
+    bool removeRows(int row, int count, const QModelIndex& parent = {}) override {
+        if (parent.isValid() || row < 0 || count <= 0 || row + count > rowCount()) return false;
+        beginRemoveRows({}, row, row + count - 1);
+        const auto first = rows.begin() + row;
+        rows.erase(first, first + count);
+        endRemoveRows();
+        return true;
+    }
     void clear() {
         beginResetModel();
         rows.clear();
