@@ -92,7 +92,6 @@ void BM_FirmwareBlockPerAck(benchmark::State& state) {
          QStringLiteral("Output: Long Data F0 7E 7F 04 16 00 01 02 03 04 05 06 7F 07 08 09 0A 0B 0C 0D "
                         "7F 0E 0F 10 11 12 13 14 7F 15 01 F7 "));
     openImage();
-    if (qEnvironmentVariableIsSet("XP_HIDE")) io->hide();
     PaintCounter paints(list->viewport());
     for (auto _ : state) {
         midisr::parsemidimb3(AckHead);
@@ -103,7 +102,7 @@ void BM_FirmwareBlockPerAck(benchmark::State& state) {
         if (midisr::values().stream->atEnd()) openImage();
         state.ResumeTiming();
     }
-    if (!qEnvironmentVariableIsSet("XP_HIDE") && loop && paints.count == 0) state.SkipWithError("the list was never painted");
+    if (loop && paints.count == 0) state.SkipWithError("the list was never painted");
     state.counters["rows"] = list->rowCount();
     state.counters["paints_per_block"] =
         benchmark::Counter(static_cast<double>(paints.count), benchmark::Counter::kAvgIterations);
@@ -135,7 +134,7 @@ void BM_ReceivedMessage(benchmark::State& state) {
         trim(list, rows);
         state.ResumeTiming();
     }
-    if (!qEnvironmentVariableIsSet("XP_HIDE") && loop && paints.count == 0) state.SkipWithError("the list was never painted");
+    if (loop && paints.count == 0) state.SkipWithError("the list was never painted");
     state.counters["rows"] = list->rowCount();
     state.counters["paints_per_message"] =
         benchmark::Counter(static_cast<double>(paints.count), benchmark::Counter::kAvgIterations);
