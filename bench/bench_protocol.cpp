@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QWidget>
+#include <functional>
 
 #include "app/app.h"
 #include "app/config.h"
@@ -78,37 +79,50 @@ void eventLoopPass() {
     QCoreApplication::sendPostedEvents();
 }
 
-// Acknowledgement in, next block out: parse, read 22 bytes, pack, write through the virtual
-// host, update count, position and bar, and list the message at the top of "Output Events" in
-// the open port window. Arguments: the rows the list holds throughout; 1 to run the event loop
-// after each block, as the program does between two acknowledgements, 0 for the model alone.
-void BM_FirmwareBlockPerAck(benchmark::State& state) {
+// Runs what arrives (`arrive`) once per iteration with `list` in the open port window held at
+// the benchmark's first argument in rows of `row`, each followed, when the second argument is 1,
+// by the event-loop pass that lays the list out and paints it, as the program runs one between
+// two messages; 0 gives the model alone. `between` runs untimed after each iteration.
+void measure(benchmark::State& state, MonitorList* list, const QString& row, const std::function<void()>& arrive,
+             const std::function<void()>& between) {
     const int rows = static_cast<int>(state.range(0));
     const bool loop = state.range(1) != 0;
-    midiio* io = midiio::instance();
-    io->setvisible(true);
-    MonitorList* list = io->eListout();
-    fill(list, rows,
-         QStringLiteral("Output: Long Data F0 7E 7F 04 16 00 01 02 03 04 05 06 7F 07 08 09 0A 0B 0C 0D "
-                        "7F 0E 0F 10 11 12 13 14 7F 15 01 F7 "));
-    openImage();
+    fill(list, rows, row);
     PaintCounter paints(list->viewport());
     for (auto _ : state) {
-        midisr::parsemidimb3(AckHead);
-        midisr::parsemidimb3(AckTail);
+        arrive();
         if (loop) eventLoopPass();
         state.PauseTiming();
         trim(list, rows);
-        if (midisr::values().stream->atEnd()) openImage();
+        between();
         state.ResumeTiming();
     }
     if (loop && paints.count == 0) state.SkipWithError("the list was never painted");
     state.counters["rows"] = list->rowCount();
-    state.counters["paints_per_block"] =
+    state.counters["paints"] =
         benchmark::Counter(static_cast<double>(paints.count), benchmark::Counter::kAvgIterations);
-    midisr::values().downfw = false;
     list->clear();
     QCoreApplication::processEvents();
+}
+
+// Acknowledgement in, next block out: parse, read 22 bytes, pack, write through the virtual
+// host, update count, position and bar, and list the message at the top of "Output Events".
+void BM_FirmwareBlockPerAck(benchmark::State& state) {
+    midiio* io = midiio::instance();
+    io->setvisible(true);
+    openImage();
+    measure(
+        state, io->eListout(),
+        QStringLiteral("Output: Long Data F0 7E 7F 04 16 00 01 02 03 04 05 06 7F 07 08 09 0A 0B 0C 0D "
+                       "7F 0E 0F 10 11 12 13 14 7F 15 01 F7 "),
+        [] {
+            midisr::parsemidimb3(AckHead);
+            midisr::parsemidimb3(AckTail);
+        },
+        [] {
+            if (midisr::values().stream->atEnd()) openImage();
+        });
+    midisr::values().downfw = false;
 }
 BENCHMARK(BM_FirmwareBlockPerAck)
     ->ArgsProduct({{1000, 50000, 150000}, {0, 1}})
@@ -116,30 +130,17 @@ BENCHMARK(BM_FirmwareBlockPerAck)
     ->Unit(benchmark::kMicrosecond);
 
 // A received revision reply, block by block through the input timer's handler: "Input Blocks"
-// starts anew with its first block, the parse row goes in at the top of "Input Events". The
-// arguments as above.
+// starts anew with its first block, the parse row goes in at the top of "Input Events".
 void BM_ReceivedMessage(benchmark::State& state) {
-    const int rows = static_cast<int>(state.range(0));
-    const bool loop = state.range(1) != 0;
     midiio* io = midiio::instance();
     io->setvisible(true);
     midisr::values().downfw = false;
-    MonitorList* list = io->eListin();
-    fill(list, rows, QStringLiteral("parsesysx: F0 7E 7F 21 06 01 02 10 23 00 4B 00 F7  revision data "));
-    PaintCounter paints(list->viewport());
-    for (auto _ : state) {
-        for (const MemoryBlock& b : RevisionReply) io->miditimer1_newdata(b);
-        if (loop) eventLoopPass();
-        state.PauseTiming();
-        trim(list, rows);
-        state.ResumeTiming();
-    }
-    if (loop && paints.count == 0) state.SkipWithError("the list was never painted");
-    state.counters["rows"] = list->rowCount();
-    state.counters["paints_per_message"] =
-        benchmark::Counter(static_cast<double>(paints.count), benchmark::Counter::kAvgIterations);
-    list->clear();
-    QCoreApplication::processEvents();
+    measure(
+        state, io->eListin(), QStringLiteral("parsesysx: F0 7E 7F 21 06 01 02 10 23 00 4B 00 F7  revision data "),
+        [io] {
+            for (const MemoryBlock& b : RevisionReply) io->miditimer1_newdata(b);
+        },
+        [] {});
 }
 BENCHMARK(BM_ReceivedMessage)
     ->ArgsProduct({{1000, 50000, 150000}, {0, 1}})
