@@ -71,7 +71,8 @@ MonitorList::MonitorList(const QString& heading, QWidget* parent)
     setDragEnabled(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    header_->setModel(model_);
+    // The heading has a model of its own, with no rows, so that "Clear" leaves it alone.
+    header_->setModel(new Model(heading, header_));
     header_->setSectionResizeMode(QHeaderView::Stretch);
     header_->setSectionsClickable(false);
     setViewportMargins(0, header_->sizeHint().height(), 0, 0);
