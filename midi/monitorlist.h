@@ -57,7 +57,7 @@ private:
     QSize itemSize() const;
     int count() const;
     QModelIndex at(int row) const;
-    bool available(int row) const;  // neither hidden nor disabled
+    bool available(int row) const;  // enabled: keys and clicks may land on it
     // Rows meeting a rectangle in contents coordinates, first and last; first > last when none.
     std::pair<int, int> rowsMeeting(const QRect& area) const;
     // The row at a point in contents coordinates as a click selects it, or -1.
