@@ -1,12 +1,18 @@
-// The protocol's own cost: one firmware block from its acknowledgement to the written message,
-// with the traffic monitor already long or short, and the parse rate of input blocks.
+// What the user feels of the traffic monitor: one firmware block from its acknowledgement to
+// the written message, and one received message, each with the open port window's list held at
+// a fixed length and, beside the model-only figure, with the event-loop pass that lays the list
+// out and paints it; and the parse rate of input blocks.
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QWidget>
+#include <functional>
 
 #include "app/app.h"
 #include "app/config.h"
@@ -27,12 +33,37 @@ QString imagePath;
 const MemoryBlock AckHead{0xF0, 0x7E, 0x7F, 0x7F};
 const MemoryBlock AckTail{0x00, 0xF7, 0x00, 0x00};
 
-void fillOutputEvents(int rowsWanted) {
-    midiio* io = midiio::instance();
-    io->kclear_Action();
-    const QString row = QStringLiteral("Output: Long Data F0 7E 7F 04 16 00 01 02 03 04 05 06 7F 07 08 09 0A 0B 0C 0D "
-                                       "7F 0E 0F 10 11 12 13 14 7F 15 01 F7 ");
-    for (int i = 0; i < rowsWanted; ++i) io->eListout()->insertTop(row);
+// A revision reply as the input timer hands it on: four blocks, one row in "Input Events".
+const std::vector<MemoryBlock> RevisionReply{
+    {0xF0, 0x7E, 0x7F, 0x21}, {0x06, 0x01, 0x02, 0x10}, {0x23, 0x00, 0x4B, 0x00}, {0xF7, 0x00, 0x00, 0x00}};
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* w) : widget_(w) { w->installEventFilter(this); }
+    ~PaintCounter() override { widget_->removeEventFilter(this); }
+    std::int64_t count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++count;
+        return false;
+    }
+
+private:
+    QWidget* widget_;
+};
+
+// The list emptied and filled to `rows` rows of `text`, laid out and painted before timing starts.
+void fill(MonitorList* list, int rows, const QString& text) {
+    list->clear();
+    for (int i = 0; i < rows; ++i) list->insertTop(text);
+    QCoreApplication::processEvents();
+}
+
+// Back to `rows` rows: the oldest rows, at the bottom, go.
+void trim(MonitorList* list, int rows) {
+    if (list->rowCount() > rows) list->model()->removeRows(rows, list->rowCount() - rows);
 }
 
 void openImage() {
@@ -42,25 +73,79 @@ void openImage() {
     midisr::values().downfw = true;
 }
 
-// Acknowledgement in, next block out: parse, read 22 bytes, pack, write through the virtual
-// host, update count, position and bar, and list the message in the open port window.
-void BM_FirmwareBlockPerAck(benchmark::State& state) {
-    midiio::instance()->setvisible(true);
-    fillOutputEvents(static_cast<int>(state.range(0)));
-    openImage();
-    for (auto _ : state) {
-        if (midisr::values().stream->atEnd()) {
-            state.PauseTiming();
-            openImage();
-            state.ResumeTiming();
-        }
-        midisr::parsemidimb3(AckHead);
-        midisr::parsemidimb3(AckTail);
-    }
-    midisr::values().downfw = false;
-    state.counters["rows_after"] = midiio::instance()->eListout()->rowCount();
+// One pass of the event loop: the list's layout and the repaint of what changed.
+void eventLoopPass() {
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
 }
-BENCHMARK(BM_FirmwareBlockPerAck)->Arg(1000)->Arg(50000)->Iterations(20000)->Repetitions(5)->Unit(benchmark::kNanosecond);
+
+// Runs what arrives (`arrive`) once per iteration with `list` in the open port window held at
+// the benchmark's first argument in rows of `row`, each followed, when the second argument is 1,
+// by the event-loop pass that lays the list out and paints it, as the program runs one between
+// two messages; 0 gives the model alone. `between` runs untimed after each iteration.
+void measure(benchmark::State& state, MonitorList* list, const QString& row, const std::function<void()>& arrive,
+             const std::function<void()>& between) {
+    const int rows = static_cast<int>(state.range(0));
+    const bool loop = state.range(1) != 0;
+    fill(list, rows, row);
+    PaintCounter paints(list->viewport());
+    for (auto _ : state) {
+        arrive();
+        if (loop) eventLoopPass();
+        state.PauseTiming();
+        trim(list, rows);
+        between();
+        state.ResumeTiming();
+    }
+    if (loop && paints.count == 0) state.SkipWithError("the list was never painted");
+    state.counters["rows"] = list->rowCount();
+    state.counters["paints"] =
+        benchmark::Counter(static_cast<double>(paints.count), benchmark::Counter::kAvgIterations);
+    list->clear();
+    QCoreApplication::processEvents();
+}
+
+// Acknowledgement in, next block out: parse, read 22 bytes, pack, write through the virtual
+// host, update count, position and bar, and list the message at the top of "Output Events".
+void BM_FirmwareBlockPerAck(benchmark::State& state) {
+    midiio* io = midiio::instance();
+    io->setvisible(true);
+    openImage();
+    measure(
+        state, io->eListout(),
+        QStringLiteral("Output: Long Data F0 7E 7F 04 16 00 01 02 03 04 05 06 7F 07 08 09 0A 0B 0C 0D "
+                       "7F 0E 0F 10 11 12 13 14 7F 15 01 F7 "),
+        [] {
+            midisr::parsemidimb3(AckHead);
+            midisr::parsemidimb3(AckTail);
+        },
+        [] {
+            if (midisr::values().stream->atEnd()) openImage();
+        });
+    midisr::values().downfw = false;
+}
+BENCHMARK(BM_FirmwareBlockPerAck)
+    ->ArgsProduct({{1000, 50000, 150000}, {0, 1}})
+    ->ArgNames({"rows", "loop"})
+    ->Unit(benchmark::kMicrosecond);
+
+// A received revision reply, block by block through the input timer's handler: "Input Blocks"
+// starts anew with its first block, the parse row goes in at the top of "Input Events".
+void BM_ReceivedMessage(benchmark::State& state) {
+    midiio* io = midiio::instance();
+    io->setvisible(true);
+    midisr::values().downfw = false;
+    measure(
+        state, io->eListin(), QStringLiteral("parsesysx: F0 7E 7F 21 06 01 02 10 23 00 4B 00 F7  revision data "),
+        [io] {
+            for (const MemoryBlock& b : RevisionReply) io->miditimer1_newdata(b);
+        },
+        [] {});
+}
+BENCHMARK(BM_ReceivedMessage)
+    ->ArgsProduct({{1000, 50000, 150000}, {0, 1}})
+    ->ArgNames({"rows", "loop"})
+    ->Unit(benchmark::kMicrosecond);
 
 // Replies as they arrive: a 13-byte revision reply, a 16-byte IP reply with mask and an
 // acknowledgement with no download running; 10 blocks per round.

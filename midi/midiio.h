@@ -6,6 +6,7 @@
 
 #include "app/layout.h"
 #include "app/memoryblock.h"
+#include "midi/monitorlist.h"
 
 class QCheckBox;
 class QHeaderView;
@@ -19,28 +20,6 @@ namespace korvane {
 class midiin;
 class midiout;
 class miditimer;
-
-// A traffic monitor list. Rows are inserted at the top or appended at the bottom in constant
-// time however long the list grows.
-class MonitorList : public QListView {
-    Q_OBJECT
-public:
-    explicit MonitorList(const QString& heading, QWidget* parent = nullptr);
-    QString heading() const;
-    void insertTop(const QString& row);
-    void append(const QString& row);
-    void clear();
-    int rowCount() const;
-    QString row(int i) const;  // row 0 is the top
-
-protected:
-    void updateGeometries() override;
-
-private:
-    class Model;
-    Model* model_;
-    QHeaderView* header_;
-};
 
 class midiio : public QWidget {
     Q_OBJECT
