@@ -1,17 +1,14 @@
 #include "midi/midiio.h"
 
-#include <QAbstractListModel>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QGuiApplication>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
-#include <deque>
 #include <limits>
 #include <vector>
 

@@ -1,7 +1,6 @@
 #pragma once
 // The MIDI port window: port choosers, rescan, traffic monitor, acknowledgement counter, test
 // sender, and the one output path (outlong) of every message the program sends.
-#include <QListView>
 #include <QWidget>
 
 #include "app/layout.h"
@@ -9,7 +8,6 @@
 #include "midi/monitorlist.h"
 
 class QCheckBox;
-class QHeaderView;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
