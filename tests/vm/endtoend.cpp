@@ -639,9 +639,10 @@ TEST_F(EndToEnd, IpAddressIsReadAndSetWithoutMask) {
     window().ipaddr()->setText(QStringLiteral("10.1.2.200"));
     click(window().ksetip());
     EXPECT_TRUE(receives({hex("F0 7E 7F 34 04 0A 01 02 48 01 F7")}));
+    // Cleared before the read: the reply may be shown while the request is still being awaited.
+    window().ipaddr()->setText(QString());
     click(window().kreadip());
     EXPECT_TRUE(receives({hex("F0 7E 7F 33 00 F7")}));
-    window().ipaddr()->setText(QString());
     EXPECT_TRUE(shows([&] { return window().ipaddr()->text(); }, QStringLiteral("10.1.2.200")));
 }
 
