@@ -42,8 +42,8 @@ std::optional<QString> QtDesktopHost::fileDialog(const FileDialogRequest& r) {
     return chosen;
 }
 
-void QtDesktopHost::openDocument(const QString& path) {
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+bool QtDesktopHost::openDocument(const QString& path) {
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 QPoint QtDesktopHost::mousePosition() { return QCursor::pos(); }

@@ -29,8 +29,9 @@ public:
     virtual void beep() = 0;
     // The chosen file's full path, or nothing when the user cancels.
     virtual std::optional<QString> fileDialog(const FileDialogRequest& request) = 0;
-    // Opens a document with the system's viewer and brings the viewer to the front.
-    virtual void openDocument(const QString& path) = 0;
+    // Opens a document with the system's viewer and brings the viewer to the front; false when
+    // the desktop could not hand it to any program.
+    virtual bool openDocument(const QString& path) = 0;
     virtual QPoint mousePosition() = 0;
 };
 
@@ -44,7 +45,7 @@ public:
     void messageBox(const QString& text) override;
     void beep() override;
     std::optional<QString> fileDialog(const FileDialogRequest& request) override;
-    void openDocument(const QString& path) override;
+    bool openDocument(const QString& path) override;
     QPoint mousePosition() override;
 };
 

@@ -1,6 +1,7 @@
 #include "app/tqsr.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <utility>
 
@@ -76,7 +77,10 @@ void openpdffile() {
     // The empty path's folder: left to the system dialog, which starts in the current directory.
     const auto chosen = host().fileDialog(
         request(FileDialogRequest::Kind::Open, "Select a pdf file", "PDFfile", "PDF ", "pdf", QString(), ""));
-    if (chosen && QFileInfo::exists(*chosen)) host().openDocument(*chosen);
+    if (!chosen || !QFileInfo::exists(*chosen)) return;
+    // Without a viewer the desktop opens nothing and says so only on a terminal.
+    if (!host().openDocument(*chosen))
+        host().messageBox(QStringLiteral("The file could not be opened: ") + QDir::toNativeSeparators(*chosen));
 }
 
 std::optional<QString> saveastqtfile() {

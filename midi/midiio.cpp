@@ -232,10 +232,20 @@ void midiio::outlong(const MemoryBlock& block) {
 
 void midiio::setvisible(bool b) {
     fvisible = b;
-    setVisible(b);
+    if (!b) {
+        hide();
+        return;
+    }
+    // Opened by the user, the window comes back as a normal window in front, whatever the desktop
+    // left it as (minimised, or hidden while minimised).
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
 }
 
-void midiio::togvisible() { setvisible(!fvisible); }
+// A minimised window is not in sight: the press that finds it so brings it back.
+void midiio::togvisible() { setvisible(!fvisible || isMinimized()); }
 
 void midiio::incack() {
     if (cback()->isChecked()) eListout()->insertTop(QStringLiteral("ack"));

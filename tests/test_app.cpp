@@ -103,6 +103,7 @@ TEST_F(AppTest, ShutDownReleasesEverythingAndTheProgramStartsAgain) {
 
 TEST_F(AppTest, HelpOpensTheChosenManualAndCancelChangesNothing) {
     start();
+    desktop->messages.clear();
     QTemporaryDir dir;
     const QString pdf = dir.filePath("manual.pdf");
     writeFile(pdf, "%PDF-1.4");
@@ -113,7 +114,24 @@ TEST_F(AppTest, HelpOpensTheChosenManualAndCancelChangesNothing) {
     ASSERT_EQ(desktop->dialogs.size(), 2u);
     EXPECT_EQ(desktop->dialogs[0].title, "Select a pdf file");
     EXPECT_EQ(desktop->opened, QStringList{pdf});
+    EXPECT_TRUE(desktop->messages.isEmpty());
     EXPECT_TRUE(app()._Helppdf_Action());
+}
+
+TEST_F(AppTest, AManualThatNoProgramCanOpenIsReportedByName) {
+    start();
+    desktop->messages.clear();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("manual.pdf");
+    writeFile(pdf, "%PDF-1.4");
+    desktop->openSucceeds = false;
+    desktop->answers = {pdf, std::nullopt};
+    QAction* help = MenuBar1::instance()->item("Helppdf");
+    help->trigger();
+    EXPECT_EQ(desktop->opened, QStringList{pdf});
+    EXPECT_EQ(desktop->messages, QStringList{"The file could not be opened: " + pdf});
+    help->trigger();  // a cancel stays silent
+    EXPECT_EQ(desktop->messages.size(), 1);
 }
 
 // A midi kit that fails to get ready: the step ends, the error takes the usual route, start-up goes on.

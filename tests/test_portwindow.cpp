@@ -3,6 +3,10 @@
 // model behind it.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
@@ -412,6 +416,38 @@ TEST_F(PortWindow, DesktopCloseRequestHidesAsHideDoes) {
     EXPECT_TRUE(w.isHidden());
     EXPECT_TRUE(midisr::values().downfw);
     EXPECT_TRUE(window().isVisible());
+}
+
+TEST_F(PortWindow, APressWhileTheWindowIsMinimisedBringsItBack) {
+    midiio& w = openWithDevice();
+    // The status key and "View Comms" both toggle the window; each is tried from the minimised state.
+    const std::vector<std::pair<const char*, std::function<void()>>> presses = {
+        {"status key", [&] { QTest::mouseClick(window().showmidi(), Qt::LeftButton); }},
+        {"View Comms", [&] { QTest::mouseClick(window().kview(), Qt::LeftButton); }},
+    };
+    for (const auto& [name, press] : presses) {
+        SCOPED_TRACE(name);
+        w.setvisible(true);
+        w.showMinimized();  // the desktop's minimise button
+        ASSERT_TRUE(w.isMinimized());
+        ASSERT_TRUE(w.fvisible);
+
+        press();
+        EXPECT_TRUE(w.fvisible);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_FALSE(w.isMinimized());
+        EXPECT_FALSE(w.windowState() & Qt::WindowMinimized);
+
+        press();
+        EXPECT_FALSE(w.fvisible);
+        EXPECT_TRUE(w.isHidden());
+
+        // Shown again from hidden, it is a normal window too.
+        press();
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_FALSE(w.isMinimized());
+        w.setvisible(false);
+    }
 }
 
 TEST_F(PortWindow, MonitorRowTexts) {

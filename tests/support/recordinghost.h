@@ -14,7 +14,10 @@ public:
     void messageBox(const QString& text) override { messages.push_back(text); }
     void beep() override { ++beeps; }
     std::optional<QString> fileDialog(const FileDialogRequest& request) override;
-    void openDocument(const QString& path) override { opened.push_back(path); }
+    bool openDocument(const QString& path) override {
+        opened.push_back(path);
+        return openSucceeds;
+    }
     QPoint mousePosition() override { return mouse; }
 
     QStringList messages;
@@ -22,6 +25,7 @@ public:
     std::vector<FileDialogRequest> dialogs;        // every dialog asked for, in order
     std::deque<std::optional<QString>> answers;    // what the next dialogs answer; cancel when empty
     QStringList opened;
+    bool openSucceeds = true;  // false: the desktop has no program for the document
     QPoint mouse{100, 100};
 };
 
