@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <fcntl.h>
 
 #include "app/host.h"
 #include "app/tqsr.h"
@@ -27,6 +28,24 @@ QString lineText(QByteArray line) {
     if (line.endsWith('\n')) line.chop(1);
     while (line.endsWith('\r')) line.chop(1);
     return QString::fromUtf8(line);
+}
+
+// Writes over the file itself. The room for the new text is taken before anything is
+// overwritten, and a write that fails all the same puts the previous bytes back: a failed save
+// never leaves less than the file it found.
+void saveInPlace(const QString& path, const QByteArray& text) {
+    QFile file(path);
+    if (!tqsr::openRegular(file, QIODevice::ReadWrite | QIODevice::Unbuffered)) return;
+    const QByteArray previous = file.readAll();
+    if (file.error() != QFileDevice::NoError) return;
+    if (text.size() > previous.size() && posix_fallocate(file.handle(), 0, text.size()) != 0) {
+        file.resize(previous.size());  // whatever a partial reservation added
+        return;
+    }
+    const auto writeWhole = [&file](const QByteArray& bytes) {
+        return file.seek(0) && file.write(bytes) == bytes.size() && file.resize(bytes.size());
+    };
+    if (!writeWhole(text)) writeWhole(previous);
 }
 
 }  // namespace
@@ -105,21 +124,23 @@ void saveconfig() {
     if (dir.isEmpty() || values().filename.isEmpty()) return;
     // The per-user configuration folder is created on first write, as the desktop convention asks.
     if (!QDir().mkpath(dir)) return;
-    // Written beside the old file and renamed over it only when complete: a crash, a kill or a
-    // full disk during the save leaves the previous file whole. A folder the user may not write
-    // to (a file of their own kept in a read-only folder) has no room for that copy: the file is
-    // then written in place, the only way left to keep the value.
-    QSaveFile file(filePath());
-    file.setDirectWriteFallback(true);
-    if (!tqsr::openRegular(file, QIODevice::WriteOnly)) return;
     QByteArray text;
     for (const QString& element : values().parray) {
         text += element.toUtf8();
         text += '\n';
     }
+    // Written beside the old file and renamed over it only when complete: a crash, a kill or a
+    // full disk during the save leaves the previous file whole.
+    QSaveFile file(filePath());
+    if (!tqsr::openRegular(file, QIODevice::WriteOnly)) {
+        // A folder the user may not write to (a file of their own kept in a read-only folder) has
+        // no room for that copy: the file is then written in place, the only way left to keep
+        // the value.
+        saveInPlace(filePath(), text);
+        return;
+    }
     // A short write (full disk, size limit) must not reach the rename: QSaveFile alone would
-    // commit what the buffer flush managed to write. Leaving without commit discards the copy
-    // (written in place, what went out stays: there is no copy then).
+    // commit what the buffer flush managed to write. Leaving without commit discards the copy.
     if (file.write(text) != text.size() || !file.flush()) return;
     file.commit();
 }

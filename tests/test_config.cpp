@@ -1,7 +1,10 @@
 // The configuration file: loading, the lookup rules, when the file is rewritten, and what bad
 // files and failing disks do.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,7 +12,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <csignal>
+#include <cstring>
+#include <functional>
 #include <map>
+#include <optional>
 
 #include "app/config.h"
 #include "support/apphome.h"
@@ -289,45 +295,130 @@ TEST_F(ConfigTest, ANamedPipeInPlaceOfTheFileIsAFileThatCannotBeOpened) {
 }
 
 // The user's own file kept in a folder they may not write to: no copy can be made beside the
-// file, so the save writes it in place. Tests run as root, who may write anywhere: the save runs
+// file, so the save writes it in place. Tests run as root, who may write anywhere: the saves run
 // in a child process that has become the unprivileged user "nobody".
-TEST_F(ConfigTest, AFileInAFolderThatCannotBeWrittenIsSavedInPlace) {
-    const QByteArray before = lines({"Minport", "1:A - ALSA"});
-    load(before);
-    const QString home = QDir::homePath();
-    const auto homeMode = QFile(home).permissions();
-    const auto all = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther |
-                     QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
-    const auto search = QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
-    const auto readOnlyFolder = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther | search;
-    // The test program's own home folder must let the child reach the file.
-    ASSERT_TRUE(QFile(home).setPermissions(homeMode | search));
-    ASSERT_TRUE(QFile(folder).setPermissions(readOnlyFolder));
-    ASSERT_TRUE(QFile(configFilePath()).setPermissions(all));
+class InPlaceSave : public ConfigTest {
+protected:
+    enum Exit { Done = 0, NoDrop = 77, NoCase = 78, NoMount = 79 };
 
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        constexpr uid_t nobody = 65534;
-        if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)) _exit(77);
-        // Without write access to the file itself there is nothing this case could show.
-        if (access(QFile::encodeName(configFilePath()).constData(), W_OK) != 0 ||
-            access(QFile::encodeName(folder).constData(), W_OK) == 0)
-            _exit(78);
-        config::putstring(QStringLiteral("Minport"), QStringLiteral("2:B - ALSA"));
-        _exit(0);
+    // Runs `prepare` as root and then `save` as "nobody" in a child process, with the folder
+    // read-only and the file writable by all; returns the child's exit code. What the child
+    // writes to `report` reaches `reported`.
+    int runInChild(const std::function<int()>& prepare, const std::function<void(int report)>& save) {
+        const QString home = QDir::homePath();
+        const auto homeMode = QFile(home).permissions();
+        // The test program's own home folder must let the child reach the file.
+        EXPECT_TRUE(QFile(home).setPermissions(homeMode | kSearch));
+        int pipeEnds[2];
+        EXPECT_EQ(pipe(pipeEnds), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            close(pipeEnds[0]);
+            if (const int code = prepare(); code != Done) _exit(code);
+            if (!QFile(folder).setPermissions(kReadOnlyFolder) || !QFile(configFilePath()).setPermissions(kAll))
+                _exit(NoCase);
+            constexpr uid_t nobody = 65534;
+            if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0))
+                _exit(NoDrop);
+            // Without write access to the file itself there is nothing this case could show.
+            if (access(QFile::encodeName(configFilePath()).constData(), W_OK) != 0 ||
+                access(QFile::encodeName(folder).constData(), W_OK) == 0)
+                _exit(NoCase);
+            save(pipeEnds[1]);
+            _exit(Done);
+        }
+        close(pipeEnds[1]);
+        char buffer[4096];
+        for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) > 0;) reported.append(buffer, n);
+        close(pipeEnds[0]);
+        int status = 0;
+        EXPECT_EQ(waitpid(child, &status, 0), child);
+        QFile(folder).setPermissions(kReadOnlyFolder | QFileDevice::WriteOwner);
+        QFile(home).setPermissions(homeMode);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    QFile(folder).setPermissions(readOnlyFolder | QFileDevice::WriteOwner);
-    QFile(home).setPermissions(homeMode);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot become the user nobody (65534) to lose write access";
-    if (WEXITSTATUS(status) == 78) GTEST_SKIP() << "as this user the file cannot be written or its folder can";
-    ASSERT_EQ(WEXITSTATUS(status), 0);
+    // The child's report: the file as it is now, behind its length.
+    static void reportFile(int report) {
+        const QByteArray bytes = readFile(configFilePath());
+        const qint32 size = bytes.size();
+        if (write(report, &size, sizeof size) != sizeof size || write(report, bytes.constData(), size) != size)
+            _exit(NoCase);
+    }
+    // The reports in order.
+    QList<QByteArray> reports() const {
+        QList<QByteArray> out;
+        for (qsizetype at = 0; at + 4 <= reported.size();) {
+            qint32 size;
+            std::memcpy(&size, reported.constData() + at, sizeof size);
+            out << reported.mid(at + 4, size);
+            at += 4 + size;
+        }
+        return out;
+    }
 
+    static constexpr auto kSearch = QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    static constexpr auto kReadOnlyFolder =
+        QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther | kSearch;
+    static constexpr auto kAll = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther |
+                                 QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    // Why a case could not be set up here, if it could not.
+    static std::optional<const char*> notRun(int code) {
+        switch (code) {
+            case NoDrop: return "cannot become the user nobody (65534) to lose write access";
+            case NoCase: return "as this user the file cannot be written or its folder can";
+            case NoMount: return "cannot mount a small tmpfs (needs root)";
+            default: return std::nullopt;
+        }
+    }
+    QByteArray reported;
+};
+
+TEST_F(InPlaceSave, AFileInAFolderThatCannotBeWrittenIsSavedInPlace) {
+    const int code = runInChild([&] {
+        load(lines({"Minport", "1:A - ALSA"}));
+        return Done;
+    }, [](int) { config::putstring(QStringLiteral("Minport"), QStringLiteral("2:B - ALSA")); });
+    if (const auto why = notRun(code)) GTEST_SKIP() << *why;
+    ASSERT_EQ(code, Done);
     EXPECT_EQ(readFile(configFilePath()), savedFile({{0, "Minport"}, {1, "2:B - ALSA"}}));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"korvane.ini"});
+}
+
+// The same on a disk filled to its last block: a save that needs one more block leaves the
+// previous file byte for byte, and a save that fits in the blocks the file has is written whole.
+TEST_F(InPlaceSave, OnAFullDiskASaveThatDoesNotFitLeavesThePreviousFile) {
+    // 4,090 bytes: one page of the tmpfs with 6 to spare.
+    const QString port = "1:" + QString(3818, QLatin1Char('A')) + " - ALSA";
+    const QByteArray before = savedFile({{0, "Minport"}, {1, port}});
+    ASSERT_EQ(before.size(), 4090);
+    const QString grown = port + "BBBBBBBBBBBBBBBB";  // 4,106 bytes: a second page
+    const QString shorter = "2:" + QString(3700, QLatin1Char('C')) + " - ALSA";
+
+    const int code = runInChild([&] {
+        // A mount of its own, seen by this child alone and gone with it.
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=64k,mode=0755") != 0)
+            return int(NoMount);
+        load(before);
+        // Fill what is left, to the last byte.
+        const int fill = ::open(QFile::encodeName(folder + "/fill").constData(), O_WRONLY | O_CREAT, 0600);
+        static const char page[4096] = {};
+        while (write(fill, page, sizeof page) == sizeof page) {}
+        while (write(fill, page, 1) == 1) {}
+        ::close(fill);
+        return int(Done);
+    }, [&](int report) {
+        config::putstring(QStringLiteral("Minport"), grown);
+        reportFile(report);
+        config::putstring(QStringLiteral("Minport"), shorter);
+        reportFile(report);
+    });
+    if (const auto why = notRun(code)) GTEST_SKIP() << *why;
+    ASSERT_EQ(code, Done);
+    const QList<QByteArray> files = reports();
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_TRUE(files[0] == before) << "left " << files[0].size() << " bytes of " << before.size();
+    EXPECT_TRUE(files[1] == savedFile({{0, "Minport"}, {1, shorter}})) << files[1].size() << " bytes";
 }
 
 }  // namespace
