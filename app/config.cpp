@@ -30,12 +30,13 @@ QString lineText(QByteArray line) {
     return QString::fromUtf8(line);
 }
 
-// Writes over the file itself, which must be there. The room for the new text is taken before anything is
-// overwritten, and a write that fails all the same puts the previous bytes back: a failed save
-// never leaves less than the file it found.
+// Writes over the file itself, which must be there. The room for the new text is taken before
+// anything is overwritten, and a write that fails all the same puts the previous bytes back: a
+// failed save never leaves less than the file it found.
 void saveInPlace(const QString& path, const QByteArray& text) {
     QFile file(path);
-    if (!tqsr::openRegular(file, QIODevice::ReadWrite | QIODevice::Unbuffered | QIODevice::ExistingOnly)) return;
+    const auto mode = QIODevice::ReadWrite | QIODevice::Unbuffered | QIODevice::ExistingOnly;
+    if (!tqsr::openRegular(file, mode)) return;
     const QByteArray previous = file.readAll();
     if (file.error() != QFileDevice::NoError) return;
     if (text.size() > previous.size() && posix_fallocate(file.handle(), 0, text.size()) != 0) {
