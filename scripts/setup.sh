@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, only those that are missing.
 set -euo pipefail
-# xvfb and libx11-dev: the close-request test runs the program on a real X server.
+# xvfb, libx11-dev and openbox: close requests and minimising are tested on a real X server
+# under a real window manager.
 # fonts-wine: a Tahoma with the widths the key captions were laid out for.
 packages=(build-essential cmake ninja-build qt6-base-dev libgl-dev libportmidi-dev
           libgtest-dev libgmock-dev libbenchmark-dev
-          xvfb libx11-dev fonts-wine)
+          xvfb libx11-dev openbox fonts-wine)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -2,14 +2,20 @@
 // place of the Qt one: message boxes are kept instead of shown, and the firmware file dialog is
 // answered with the file named on the command line. Given a file, it starts a download the way a
 // user does (Enable, File, Start) and says so on its standard output; every close request the
-// main window gets is reported there once the window has handled it.
+// main window gets is reported there once the window has handled it. Given "--view-comms", it
+// presses "View Comms" for each line read on its standard input and reports the port window's
+// state after each press.
+#include <unistd.h>
+
 #include <QCloseEvent>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
 
 #include "app/app.h"
 #include "mainwindow/main.h"
+#include "midi/midiio.h"
 #include "midi/midisr.h"
 #include "recordinghost.h"
 
@@ -41,12 +47,31 @@ int main(int argc, char** argv) {
     auto recording = std::make_unique<korvane::test::RecordingHost>();
     korvane::test::RecordingHost* desktop = recording.get();
     korvane::setHost(std::move(recording));
-    const QString image = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const QString argument = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    const bool viewComms = argument == QStringLiteral("--view-comms");
+    const QString image = viewComms ? QString() : argument;
 
     app.startUp();
     CloseReport report;
     korvane::main* window = korvane::main::instance();
     window->installEventFilter(&report);
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    input.setEnabled(viewComms);
+    QObject::connect(&input, &QSocketNotifier::activated, window, [window, &input] {
+        char line[64];
+        const ssize_t n = read(STDIN_FILENO, line, sizeof line);
+        if (n <= 0) {
+            input.setEnabled(false);
+            return;
+        }
+        window->kview()->click();
+        QTimer::singleShot(0, window, [] {
+            const korvane::midiio* port = korvane::midiio::instance();
+            say(!port->fvisible               ? "port window: closed"
+                : port->isMinimized()         ? "port window: open, minimised"
+                                              : "port window: open");
+        });
+    });
     QTimer::singleShot(0, window, [window, desktop, image] {
         if (image.isEmpty()) {
             say("started");

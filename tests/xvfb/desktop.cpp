@@ -1,9 +1,13 @@
-// Close requests as a window manager sends them: a WM_DELETE_WINDOW message to the main window of
-// the built program on a real X server (Xvfb, started here). Without a download the program quits
-// with exit code 0; during a download the window stays and the program runs on.
+// What a desktop does to the program's windows, on a real X server (Xvfb, started here). Close
+// requests as a window manager sends them: a WM_DELETE_WINDOW message to the main window of the
+// built program; without a download the program quits with exit code 0, during a download the
+// window stays and the program runs on. Minimising under a real window manager (openbox): the
+// port window minimised by the desktop comes back with the next press of "View Comms".
 #include <gtest/gtest.h>
 // After GoogleTest: Xlib defines macros (None, Bool, Status) that its headers would trip over.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -27,23 +31,25 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-// A child process with its standard output on a pipe.
+// A child process with its standard input and output on pipes.
 struct Child {
     pid_t pid = -1;
     int out = -1;  // read end of its standard output, or -1
+    int in = -1;   // write end of its standard input, or -1
 };
 
 Child spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int keepFd = -1,
             bool captureOut = false) {
     int pipeFds[2] = {-1, -1};
-    if (captureOut && pipe(pipeFds) != 0) return {};
+    int inFds[2] = {-1, -1};
+    if (captureOut && (pipe(pipeFds) != 0 || pipe(inFds) != 0)) return {};
     const pid_t pid = fork();
     if (pid == 0) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);  // no X server or program left behind by a killed test
         if (captureOut) {
             dup2(pipeFds[1], STDOUT_FILENO);
-            close(pipeFds[0]);
-            close(pipeFds[1]);
+            dup2(inFds[0], STDIN_FILENO);
+            for (const int fd : {pipeFds[0], pipeFds[1], inFds[0], inFds[1]}) close(fd);
         }
         for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
         std::vector<char*> args;
@@ -53,8 +59,10 @@ Child spawn(const std::vector<std::string>& argv, const std::vector<std::string>
         execv(args[0], args.data());
         _exit(127);
     }
-    if (captureOut) close(pipeFds[1]);
-    return {pid, captureOut ? pipeFds[0] : -1};
+    if (!captureOut) return {pid};
+    close(pipeFds[1]);
+    close(inFds[0]);
+    return {pid, pipeFds[0], inFds[1]};
 }
 
 // The child's exit code, or nothing when it has not ended within `limit`.
@@ -75,6 +83,7 @@ void stop(Child& child) {
         waitpid(child.pid, nullptr, 0);
     }
     if (child.out >= 0) close(child.out);
+    if (child.in >= 0) close(child.in);
     child = {};
 }
 
@@ -98,7 +107,7 @@ bool waitForLine(int fd, const std::string& start, std::chrono::milliseconds lim
     return false;
 }
 
-class CloseRequest : public ::testing::Test {
+class XDesktop : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(access("/usr/bin/Xvfb", X_OK), 0) << "Xvfb is missing: run scripts/setup.sh";
@@ -134,6 +143,7 @@ protected:
 
     void TearDown() override {
         stop(program_);
+        stop(manager_);
         if (dpy_) XCloseDisplay(dpy_);
         stop(server_);
         std::error_code ignored;
@@ -151,27 +161,77 @@ protected:
         ASSERT_GT(program_.pid, 0);
     }
 
-    // The shown top-level window titled `title`, or 0 after `limit`.
-    Window findWindow(const char* title, std::chrono::milliseconds limit) {
+    // Starts openbox on the display and waits until it manages windows.
+    void startWindowManager() {
+        ASSERT_EQ(access("/usr/bin/openbox", X_OK), 0) << "openbox is missing: run scripts/setup.sh";
+        manager_ = spawn({"/usr/bin/openbox", "--sm-disable"}, {"DISPLAY=" + display_, "HOME=" + home_.string()});
+        ASSERT_GT(manager_.pid, 0);
+        const Atom check = XInternAtom(dpy_, "_NET_SUPPORTING_WM_CHECK", False);
+        const auto end = Clock::now() + 20s;
+        while (Clock::now() < end && !cardinal(DefaultRootWindow(dpy_), check, XA_WINDOW)) std::this_thread::sleep_for(50ms);
+        ASSERT_TRUE(cardinal(DefaultRootWindow(dpy_), check, XA_WINDOW)) << "openbox did not start";
+    }
+
+    // The first 32-bit item of a window's property, if it has one.
+    std::optional<long> cardinal(Window w, Atom property, Atom type) {
+        Atom actual = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        std::optional<long> value;
+        if (XGetWindowProperty(dpy_, w, property, 0, 1, False, type, &actual, &format, &items, &after, &data) ==
+                Success &&
+            data && items == 1 && format == 32)
+            value = *reinterpret_cast<long*>(data);
+        if (data) XFree(data);
+        return value;
+    }
+
+    // The window manager's word on a window (ICCCM WM_STATE): NormalState, IconicState, or none.
+    std::optional<long> wmState(Window w) {
+        const Atom state = XInternAtom(dpy_, "WM_STATE", False);
+        return cardinal(w, state, state);
+    }
+
+    // Waits up to `limit` for `condition`; its last answer.
+    template <typename Condition>
+    bool eventually(Condition condition, std::chrono::milliseconds limit = 10s) {
         const auto end = Clock::now() + limit;
-        while (Clock::now() < end) {
-            Window root = 0, parent = 0, *children = nullptr;
-            unsigned int count = 0;
-            Window found = 0;
-            if (XQueryTree(dpy_, DefaultRootWindow(dpy_), &root, &parent, &children, &count)) {
-                for (unsigned int i = 0; i < count && !found; ++i) {
-                    char* name = nullptr;
-                    if (XFetchName(dpy_, children[i], &name) && name) {
-                        if (std::string(name) == title && shown(children[i])) found = children[i];
-                        XFree(name);
-                    }
-                }
-                if (children) XFree(children);
+        while (!condition() && Clock::now() < end) std::this_thread::sleep_for(50ms);
+        return condition();
+    }
+
+    // The shown window titled `title`, at any depth (a window manager puts each in a frame of
+    // its own), or 0 after `limit`.
+    Window findWindow(const char* title, std::chrono::milliseconds limit) {
+        Window found = 0;
+        eventually([&] { return (found = search(DefaultRootWindow(dpy_), title)) != 0; }, limit);
+        return found;
+    }
+
+    Window search(Window parentWindow, const char* title) {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        Window found = 0;
+        if (!XQueryTree(dpy_, parentWindow, &root, &parent, &children, &count)) return 0;
+        for (unsigned int i = 0; i < count && !found; ++i) {
+            char* name = nullptr;
+            if (XFetchName(dpy_, children[i], &name) && name) {
+                if (std::string(name) == title && shown(children[i])) found = children[i];
+                XFree(name);
             }
-            if (found) return found;
-            std::this_thread::sleep_for(50ms);
+            if (!found) found = search(children[i], title);
         }
-        return 0;
+        if (children) XFree(children);
+        return found;
+    }
+
+    // One press of "View Comms" in the launcher; its report of the port window afterwards.
+    std::string pressViewComms() {
+        std::string seen;
+        if (write(program_.in, "press\n", 6) != 6) return "no press";
+        if (!waitForLine(program_.out, "port window", 20s, seen)) return "no report: " + seen;
+        return seen.substr(seen.rfind("port window"));
     }
 
     bool shown(Window w) {
@@ -192,13 +252,13 @@ protected:
         XFlush(dpy_);
     }
 
-    Child server_, program_;
+    Child server_, program_, manager_;
     std::string display_;
     Display* dpy_ = nullptr;
     fs::path home_;
 };
 
-TEST_F(CloseRequest, TheProgramQuitsWithExitCodeZero) {
+TEST_F(XDesktop, TheProgramQuitsWithExitCodeZero) {
     run(KORVANE_PROGRAM);
     const Window main = findWindow("Dadozuru4", 20s);
     ASSERT_NE(main, 0u) << "the main window did not show";
@@ -207,7 +267,7 @@ TEST_F(CloseRequest, TheProgramQuitsWithExitCodeZero) {
     program_.pid = -1;
 }
 
-TEST_F(CloseRequest, TheMainWindowStaysDuringADownload) {
+TEST_F(XDesktop, TheMainWindowStaysDuringADownload) {
     // No MIDI port here: the first block goes nowhere and no acknowledgement ever comes, so the
     // download stays running.
     run(KORVANE_LAUNCHER, {(home_ / "image.bin").string()});
@@ -223,6 +283,34 @@ TEST_F(CloseRequest, TheMainWindowStaysDuringADownload) {
     XSync(dpy_, False);
     EXPECT_TRUE(shown(main));
     EXPECT_EQ(waitExit(program_.pid, 500ms), std::nullopt) << "the program ended";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(XDesktop, APortWindowMinimisedByTheWindowManagerComesBackWithTheNextPress) {
+    startWindowManager();
+    run(KORVANE_LAUNCHER, {"--view-comms"});
+    std::string seen;
+    ASSERT_TRUE(waitForLine(program_.out, "started", 20s, seen)) << seen;
+    const char* title = "Select Midi Input and Output Ports";
+
+    ASSERT_EQ(pressViewComms(), "port window: open\n");
+    const Window port = findWindow(title, 20s);
+    ASSERT_NE(port, 0u) << "the port window did not show";
+    ASSERT_TRUE(eventually([&] { return wmState(port) == NormalState; }));
+
+    // The title bar's minimise button: the window manager iconifies the window.
+    XIconifyWindow(dpy_, port, DefaultScreen(dpy_));
+    XFlush(dpy_);
+    ASSERT_TRUE(eventually([&] { return wmState(port) == IconicState && !shown(port); })) << "not minimised";
+
+    EXPECT_EQ(pressViewComms(), "port window: open\n");
+    EXPECT_TRUE(eventually([&] { return wmState(port) == NormalState && shown(port); })) << "still minimised";
+
+    EXPECT_EQ(pressViewComms(), "port window: closed\n");
+    EXPECT_TRUE(eventually([&] { return !shown(port); })) << "still shown";
 }
 
 }  // namespace
