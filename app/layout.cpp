@@ -81,6 +81,9 @@ QWidget* makeDefault(const Row& s, QWidget* parent) {
             // The notes keep carriage returns between their lines; shown one line per CR.
             a->setPlainText(QString(s.text).replace(QLatin1Char('\r'), QLatin1Char('\n')));
             a->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+            // Tab and Shift+Tab move on to the neighbouring controls, as everywhere else in the
+            // window, instead of typing into the text: a keyboard user could not leave it.
+            a->setTabChangesFocus(true);
             return a;
         }
         case Kind::Listbox: return new QListWidget(parent);

@@ -41,6 +41,13 @@ void endDownload(main& w, const QString& outcome) {
 // Progress bar values are ints; an image never comes near that limit, but a file might.
 int barValue(qint64 bytes) { return static_cast<int>(std::min<qint64>(bytes, std::numeric_limits<int>::max())); }
 
+// The image's length decides when the end marker goes and where the bar ends: both are set from
+// the one length, so the bar is full exactly with the last block.
+void takeImageLength(main& w, qint64 length) {
+    midisr::values().imagelen = length;
+    w.pbar()->setMaximum(barValue(length));
+}
+
 }  // namespace
 
 void main::kenabsw_Action() {
@@ -85,7 +92,7 @@ void main::kstart_Action() {
     kclose()->setEnabled(false);
     midisr::values().downfw = true;
     // The image is the file as long as it is now; the end marker waits for all of it.
-    if (streamOpen()) midisr::values().imagelen = midisr::values().stream->size();
+    if (streamOpen()) takeImageLength(*this, midisr::values().stream->size());
     rxdatarq();
     kabort()->show();
 }
@@ -137,9 +144,8 @@ void main::File2stream() {
     // seen at the block it hits, not hidden behind a read-ahead.
     const bool opened = tqsr::openRegular(*stream, QIODevice::ReadOnly | QIODevice::Unbuffered);
     v.stream = opened ? std::move(stream) : nullptr;
-    v.imagelen = opened ? v.stream->size() : 0;
     pbar()->setValue(0);
-    pbar()->setMaximum(barValue(QFileInfo(*f).size()));
+    takeImageLength(*this, opened ? v.stream->size() : 0);
     KReset()->setEnabled(true);
     kstart()->setEnabled(streamOpen());
 }

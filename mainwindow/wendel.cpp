@@ -79,16 +79,18 @@ public:
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override {
         const QEvent::Type type = event->type();
-        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease &&
-            type != QEvent::MouseButtonDblClick)
+        // The press is the list's, as in any other cell: it makes the clicked cell current and
+        // selects it, so that the keyboard goes on from there.
+        if (type == QEvent::MouseButtonPress) return false;
+        if (type != QEvent::MouseButtonRelease && type != QEvent::MouseButtonDblClick)
             return QStyledItemDelegate::editorEvent(event, model, option, index);
         const auto* mouse = static_cast<const QMouseEvent*>(event);
         const Qt::ItemFlags flags = model->flags(index);
         if (mouse->button() != Qt::LeftButton || !option.rect.contains(mouse->position().toPoint()) ||
             !flags.testFlag(Qt::ItemIsUserCheckable) || !flags.testFlag(Qt::ItemIsEnabled))
             return false;
-        // Press and double click are taken so that only the release toggles, once per click.
-        if (type != QEvent::MouseButtonRelease) return true;
+        // A double click toggles once: its first click did, and the double click itself is taken.
+        if (type == QEvent::MouseButtonDblClick) return true;
         const bool ticked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
         return model->setData(index, static_cast<int>(ticked ? Qt::Unchecked : Qt::Checked), Qt::CheckStateRole);
     }

@@ -15,7 +15,8 @@ struct Values {
     std::unique_ptr<QFile> stream;      // the open firmware image, or none
     std::int32_t sentlen = 0;           // firmware bytes sent since the stream was opened
     std::int64_t imagelen = 0;          // the image's length when the download started or the
-                                        // stream was opened: the end marker follows that many bytes
+                                        // stream was opened: the end marker follows that many
+                                        // bytes, and the progress bar ends there
     bool downfw = false;                // a firmware download runs
     std::unique_ptr<MemoryBlock> sysxmb;  // assembly buffer of 128 bytes, none before the first 0xF0
     std::int32_t sysxlen = 0;

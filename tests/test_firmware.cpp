@@ -500,6 +500,45 @@ TEST_F(Firmware, BytesAddedDuringTheDownloadAreNotSent) {
     EXPECT_EQ(device.endMarkers, 1);
 }
 
+// The bar is scaled to the image taken at "Start", not to the file as it was at "File": it reaches
+// its end with the last block, whether the file grew or shrank in between.
+TEST_F(Firmware, TheBarIsScaledToTheImageTakenAtStart) {
+    struct Case {
+        const char* name;
+        std::size_t atFile, atStart;
+        int maximum;
+        std::vector<int> bar;  // after "Start" and after each acknowledgement, to the last block
+    } const cases[] = {
+        {"grown from 30 to 100 bytes", 30, 100, 100, {22, 44, 66, 88, 100}},
+        {"shrunk from 100 to 30 bytes", 100, 30, 30, {22, 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!w().kenabsw()->isEnabled()) {
+            w().KReset()->click();
+            tick(10);
+        }
+        device.silent = true;
+        const QString file = QString(c.name) + ".bin";
+        enableAndChoose(files.write(file, counting(c.atFile)));
+        files.write(file, counting(c.atStart));
+        takeReceived();
+
+        w().kstart()->click();
+        for (std::size_t block = 0; block < c.bar.size(); ++block) {
+            SCOPED_TRACE(block + 1);
+            if (block > 0) ack();
+            EXPECT_EQ(w().pbar()->maximum(), c.maximum);
+            EXPECT_EQ(w().pbar()->value(), c.bar[block]);
+            EXPECT_EQ(w().DCount()->text(), QString::number(c.bar[block]));
+        }
+        takeReceived();
+        ack();
+        EXPECT_EQ(takeReceived(), std::vector<Bytes>{EndMarker});
+        EXPECT_EQ(w().lcount()->text(), "Finished");
+    }
+}
+
 // Pipes, devices and folders are no firmware files: a pipe would freeze the window in open(), and
 // a device such as /dev/zero would never end. No stream results, and "Start" stays off.
 TEST_F(Firmware, OnlyARegularFileBecomesTheFirmwareStream) {

@@ -346,6 +346,52 @@ TEST_F(MainLayout, LabelsFieldsListsAndMenusCarryTheirDesignDetails) {
     EXPECT_TRUE(w.Timer1()->isActive());
 }
 
+// Tab and Shift+Tab take the keyboard on from a notes area to its neighbours, as from any other
+// control, and leave the notes as they were: a keyboard user is never held in one.
+TEST_F(MainLayout, TabAndShiftTabLeaveEveryNotesArea) {
+    start();
+    main& w = window();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    const auto focused = [] {
+        QWidget* f = QApplication::focusWidget();
+        return f ? f->objectName() : QStringLiteral("<none>");
+    };
+    struct Case {
+        const char* area;
+        int tab;
+        const char* next;
+        const char* previous;
+    } const cases[] = {
+        {"TextArea2", 1, "tdetails", "desc"},
+        {"TextArea3", 2, "kreadip", "qt_tabwidget_tabbar"},
+        {"TextArea4", 3, "kclose", "RadioButton3"},
+        {"TextArea6", 4, "kclose", "puwendel"},
+        {"TextArea5", 5, "kreadvessa1", "cbmain14"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.area);
+        selectTab(c.tab);
+        auto* area = w.findChild<QPlainTextEdit*>(QString::fromLatin1(c.area));
+        ASSERT_NE(area, nullptr);
+        const QString text = area->toPlainText();
+
+        area->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), area);
+        QTest::keyClick(area, Qt::Key_Tab);
+        EXPECT_EQ(focused(), QString::fromLatin1(c.next));
+
+        // Shift+Tab as the window system may deliver it: as a back tab, or as Tab with Shift held.
+        for (const Qt::Key back : {Qt::Key_Backtab, Qt::Key_Tab}) {
+            area->setFocus();
+            QTest::keyClick(area, back, Qt::ShiftModifier);
+            EXPECT_EQ(focused(), QString::fromLatin1(c.previous));
+        }
+
+        EXPECT_EQ(area->toPlainText(), text);
+    }
+}
+
 // The window's picture where a control lies.
 QImage grabAt(main& w, QWidget* control) {
     QApplication::processEvents();

@@ -211,6 +211,49 @@ TEST_F(WendelTab, EveryUserChangeOfAMuteBoxSendsItsNewStateOnce) {
     }
 }
 
+// A click in a Mute cell makes that cell the current one, so the keyboard goes on where the mouse
+// was: Space then toggles the clicked row back, not the row that was current before.
+TEST_F(WendelTab, AClickInAMuteCellMakesItCurrentForTheKeyboard) {
+    const auto beside = [this] {
+        const QRect rect = list->visualItemRect(list->item(5, kMute));
+        return QPoint(rect.right() - 4, rect.center().y());
+    };
+    struct Case {
+        const char* how;
+        std::function<void()> click;
+    };
+    const std::vector<Case> cases = {
+        {"beside the box", [&] { QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, beside()); }},
+        {"on the box", [this] { clickCheck(list, 5, kMute); }},
+        {"double click beside the box",
+         [&] {
+             // As the window system delivers one: press, release, press, double click, release.
+             QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, beside());
+             QTest::mousePress(list->viewport(), Qt::LeftButton, {}, beside());
+             QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, beside());
+             QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, beside());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        list->setCurrentCell(2, kMute);
+        list->setFocus();
+
+        c.click();
+        EXPECT_EQ(list->currentRow(), 5);
+        EXPECT_EQ(list->currentColumn(), kMute);
+        EXPECT_TRUE(list->item(5, kMute)->isSelected());
+        EXPECT_EQ(mutes(), std::vector<bool>({false, false, false, false, false, true, false, false}));
+        tick(3);
+        EXPECT_THAT(receivedHex(), ElementsAre("F0 7D 7F 2F 00 00 00 0F 0D 00 F7", "F0 7D 7F 2D F7"));
+
+        QTest::keyClick(list, Qt::Key_Space);
+        EXPECT_EQ(mutes(), std::vector<bool>(8, false));
+        tick(3);
+        EXPECT_THAT(receivedHex(), ElementsAre("F0 7D 7F 2F 00 00 00 0F 0F 00 F7", "F0 7D 7F 2D F7"));
+    }
+}
+
 TEST_F(WendelTab, RepliesAndTheRearSwitchSetTheMuteBoxesWithoutASendOfTheirOwn) {
     readFromUnit({0x01, 0x00, 0x00, 0x0A, 0x0F, 0x00});  // link on, rows 0 and 2 muted
     EXPECT_EQ(mutes(), std::vector<bool>({true, false, true, false, false, false, false, false}));
