@@ -67,6 +67,12 @@ protected:
         desktop->answers.push_back(std::nullopt);
         w().kfile()->click();
     }
+    // A case after a download starts as a user would: "Reset" turns "Enable" on again.
+    void resetAfterADownload() {
+        if (w().kenabsw()->isEnabled()) return;
+        w().KReset()->click();
+        tick(10);
+    }
     void enableAndChoose(const QString& path) {
         w().kenabsw()->click();
         choose(path);
@@ -204,10 +210,7 @@ TEST_F(Firmware, ImagesArriveByteExactAtTheDevice) {
     };
     for (const auto& [label, image] : images) {
         SCOPED_TRACE(label);
-        if (!w().kenabsw()->isEnabled()) {
-            w().KReset()->click();
-            tick(10);
-        }
+        resetAfterADownload();
         enableAndChoose(files.write(QString("%1.bin").arg(label), image));
         const int beeps = desktop->beeps;
         w().kstart()->click();
@@ -433,10 +436,7 @@ TEST_F(Firmware, AFileThatCannotBeReadToItsEndAbortsTheDownload) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!w().kenabsw()->isEnabled()) {
-            w().KReset()->click();
-            tick(10);
-        }
+        resetAfterADownload();
         device.silent = true;
         const int beeps = desktop->beeps;
         const QString path = files.write(QString(c.name) + ".bin", image);
@@ -514,10 +514,7 @@ TEST_F(Firmware, TheBarIsScaledToTheImageTakenAtStart) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!w().kenabsw()->isEnabled()) {
-            w().KReset()->click();
-            tick(10);
-        }
+        resetAfterADownload();
         device.silent = true;
         const QString file = QString(c.name) + ".bin";
         enableAndChoose(files.write(file, counting(c.atFile)));
@@ -548,10 +545,7 @@ TEST_F(Firmware, OnlyARegularFileBecomesTheFirmwareStream) {
     ASSERT_TRUE(QDir().mkpath(folder));
     for (const QString& path : {pipe, QString("/dev/zero"), folder}) {
         SCOPED_TRACE(path.toStdString());
-        if (!w().kenabsw()->isEnabled()) {
-            w().KReset()->click();
-            tick(10);
-        }
+        resetAfterADownload();
         {
             Watchdog guard(1, "choosing a named pipe as the firmware file");
             enableAndChoose(path);
