@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QHoverEvent>
 #include <QPaintEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStylePainter>
 #include <algorithm>
@@ -274,8 +275,21 @@ void MonitorList::updateGeometries() {
     }
     QAbstractItemView::updateGeometries();
     horizontalScrollBar()->setRange(0, 0);  // rows are as wide as the list: nothing to scroll sideways
+    fitScrollBar();
     const QRect content = contentsRect();
     header_->setGeometry(content.left(), content.top(), viewport()->width(), header_->sizeHint().height());
+}
+
+void MonitorList::fitScrollBar() {
+    // A plain list view lays its bars and rows out each time it sets the ranges; the scroll
+    // area alone does so from a call queued on the range change, which comes after the pass has
+    // painted the rows at the old width, and the repaint it asks for waits for the next pass.
+    // Here the layout is done at once, and only when the bar comes or goes.
+    if (painting_ || verticalScrollBarPolicy() != Qt::ScrollBarAsNeeded) return;
+    const QScrollBar* bar = verticalScrollBar();
+    if ((bar->minimum() < bar->maximum()) == bar->isVisibleTo(this)) return;
+    QEvent layout(QEvent::LayoutRequest);  // a scroll area lays out its bars and rows on it
+    QCoreApplication::sendEvent(this, &layout);
 }
 
 void MonitorList::doItemsLayout() {
@@ -322,7 +336,10 @@ void MonitorList::rowsInserted(const QModelIndex& parent, int start, int end) {
     // that all the rows of one pass cost one update.
     heightDue_ = heightDue_ || end == count() - 1;
     rangeDue_ = true;
-    if (!catchUpTimer_.isActive()) catchUpTimer_.start(0, this);
+    if (!catchUpTimer_.isActive()) {
+        catchUpTimer_.start(0, this);
+        watchWindow();
+    }
 
     // The rows from `start` on move down by the new rows' height; the rows above stay.
     const int top = std::max(0, start * h - verticalOffset());
@@ -375,7 +392,23 @@ void MonitorList::timerEvent(QTimerEvent* event) {
     else QListView::timerEvent(event);
 }
 
+void MonitorList::watchWindow() {
+    QWidget* const w = window();
+    if (w == watched_ || w == this) return;  // a list that is its own window catches up in event()
+    if (watched_) watched_->removeEventFilter(this);
+    watched_ = w;
+    w->installEventFilter(this);
+}
+
+bool MonitorList::eventFilter(QObject* watched, QEvent* event) {
+    // The window is about to paint all that is due in it: the rows catch up first, so that a
+    // scroll bar they bring, and the width it leaves them, are painted in this paint too.
+    if (watched == watched_ && event->type() == QEvent::UpdateRequest) catchUp();
+    return QListView::eventFilter(watched, event);
+}
+
 bool MonitorList::event(QEvent* event) {
+    const QScopedValueRollback<bool> painting(painting_, painting_ || event->type() == QEvent::Paint);
     catchUp();  // keys, showing, resizing: all see the rows as they are
     return QListView::event(event);
 }
@@ -423,6 +456,7 @@ void MonitorList::paintEvent(QPaintEvent* event) {
 }
 
 bool MonitorList::viewportEvent(QEvent* event) {
+    const QScopedValueRollback<bool> painting(painting_, painting_ || event->type() == QEvent::Paint);
     catchUp();  // painting, clicks and the wheel see the rows as they are
     // The row under the mouse, for the styles that mark it.
     switch (event->type()) {

@@ -3,6 +3,7 @@
 #include <QBasicTimer>
 #include <QListView>
 #include <QPersistentModelIndex>
+#include <QPointer>
 #include <utility>
 
 class QHeaderView;
@@ -16,7 +17,8 @@ namespace korvane {
 // - a new row moves the rows painted below it down by its height in the window's backing store
 //   and only the rows that come into sight are painted.
 // Otherwise it looks and behaves as a plain list view in list mode with uniform item sizes:
-// the same scroll bar steps, keyboard moves, hit tests and painting.
+// the same scroll bar steps, keyboard moves, hit tests and painting, and the scroll bar comes
+// and goes in the pass that paints the rows at the width it leaves them.
 class MonitorList : public QListView {
     Q_OBJECT
 public:
@@ -39,6 +41,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void timerEvent(QTimerEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     int horizontalOffset() const override;
@@ -65,14 +68,23 @@ private:
     void rowsRemoved(const QModelIndex& parent, int start, int end);
     // Rows inserted since the last pass of the event loop leave the scroll bar, and the row
     // height a new last row may change, to be brought up to date once for all of them: at the
-    // next pass, or before anything reads them.
+    // next pass, or before anything reads them, the window's paint among them.
     void catchUp();
+    // Lets the rows catch up when the window they are in is about to paint (the update request
+    // on which it paints all that is due in it), before the paint rather than in it.
+    void watchWindow();
+    // Shows or hides the scroll bar now, and narrows or widens the rows with it, when its range
+    // says so, as a plain list view does when it sets the ranges. Not while a paint is under way:
+    // there the scroll area's own queued call does it.
+    void fitScrollBar();
 
     // Before the model and the heading: making them sends events here, which read these.
     QBasicTimer catchUpTimer_;
     bool rangeDue_ = false;
     bool heightDue_ = false;
     bool removalInSight_ = false;
+    bool painting_ = false;  // a paint event of the list or its viewport is being handled
+    QPointer<QWidget> watched_;  // the window of watchWindow()
     mutable QSize itemSize_;
     QPersistentModelIndex hover_;
     Model* model_;

@@ -1,6 +1,7 @@
 // The port window's traffic monitor lists: every row kept, in order, however many arrive;
 // "Clear" at any length; and, while rows keep arriving, the look and behaviour of a plain list
-// view: the same pixels on screen, scroll bar, clicks, keys and scrolling.
+// view: the same pixels on screen, scroll bar, clicks, keys and scrolling, one event-loop pass
+// after each change, the pass that shows or hides the scroll bar too.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -21,12 +22,15 @@ namespace {
 
 using MonitorLists = AppFixture;
 
+// One pass of the event loop, as the benchmark counts one: what is due, then what it posted.
+void onePass() {
+    QApplication::processEvents();
+    QApplication::sendPostedEvents();
+}
+
 // Event-loop passes until the lists' layouts and paints are done.
 void settle() {
-    for (int i = 0; i < 3; ++i) {
-        QApplication::processEvents();
-        QApplication::sendPostedEvents();
-    }
+    for (int i = 0; i < 3; ++i) onePass();
 }
 
 // ---- through the port window ----
@@ -120,6 +124,48 @@ TEST_F(MonitorLists, ClearEmptiesListsOf150000RowsAtOnce) {
     EXPECT_EQ(w.eListout()->indexAt(QPoint(2, 2)).row(), 0);
 }
 
+// The pixels of a widget as its window last painted them (the backing store), not painted anew.
+QImage onScreen(QWidget* widget) {
+    QWidget* window = widget->window();
+    const QPixmap all = window->screen()->grabWindow(window->winId());
+    return all.copy(QRect(widget->mapTo(window, QPoint(0, 0)), widget->size())).toImage();
+}
+
+// The pixels of a widget painted anew from what it holds now.
+QImage fresh(QWidget* widget) {
+    QImage image(widget->size(), QImage::Format_ARGB32);
+    widget->render(&image);
+    return image;
+}
+
+bool samePixels(const QImage& a, const QImage& b) {
+    return a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);
+}
+
+TEST_F(MonitorLists, TheScrollBarComesAndGoesWithTheRowsInOnePass) {
+    start();
+    midiio& w = port();
+    w.setvisible(true);
+    settle();
+    MonitorList* out = w.eListout();
+    // Messages sent one at a time, each followed by one pass, up to the one that brings the
+    // scroll bar: the list on screen is the list painted anew, bar and rows at its width.
+    for (int n = 0; n < 30 && !out->verticalScrollBar()->isVisible(); ++n) {
+        w.outlong(MemoryBlock{0xF0, 0x7E, 0x7F, 0x00, std::uint8_t(n), 0xF7});
+        onePass();
+        const QImage shown = onScreen(out);
+        EXPECT_TRUE(samePixels(shown, fresh(out))) << "after row " << n + 1;
+    }
+    ASSERT_TRUE(out->verticalScrollBar()->isVisible());
+    EXPECT_GT(out->rowCount(), 1);
+
+    QTest::mouseClick(w.kclear(), Qt::LeftButton);
+    onePass();
+    const QImage shown = onScreen(out);
+    EXPECT_FALSE(out->verticalScrollBar()->isVisible());
+    EXPECT_TRUE(samePixels(shown, fresh(out))) << "after Clear";
+}
+
 // ---- beside a plain list view ----
 
 // A plain list view on the same rows, set up as the monitor lists were when they were one: the
@@ -137,28 +183,26 @@ public:
     }
 };
 
-// The pixels of a widget as its window last painted them (the backing store), not painted anew.
-QImage onScreen(QWidget* widget) {
-    QWidget* window = widget->window();
-    const QPixmap all = window->screen()->grabWindow(window->winId());
-    return all.copy(QRect(widget->mapTo(window, QPoint(0, 0)), widget->size())).toImage();
-}
-
 class SideBySide : public ::testing::Test {
 protected:
     void SetUp() override {
-        host.resize(760, 340);
+        // Each list in a window of its own: a window paints all that is due in it at once, so
+        // a plain list repainting beside a monitor list would paint over what the monitor list
+        // left undone.
+        host.setGeometry(0, 0, 760, 180);
         mine = new MonitorList(QStringLiteral("Output Events"), &host);
         mine->setGeometry(5, 5, 745, 141);
         // The heading's room above the rows.
         const QMargins margins(0, mine->viewport()->y() - mine->contentsRect().top(), 0, 0);
-        plain = new PlainList(mine->model(), margins, &host);
-        plain->setGeometry(5, 160, 745, 141);
+        reference.setGeometry(0, 220, 760, 180);
+        plain = new PlainList(mine->model(), margins, &reference);
+        plain->setGeometry(5, 5, 745, 141);
         elsewhere = new QLineEdit(&host);  // holds the focus unless a step gives it to a list
-        elsewhere->setGeometry(5, 310, 100, 22);
-        host.show();
+        elsewhere->setGeometry(5, 150, 100, 22);
+        reference.show();
+        host.show();  // the active window
         elsewhere->setFocus();
-        QApplication::processEvents();
+        settle();
     }
 
     // Both lists take the same user action.
@@ -166,7 +210,6 @@ protected:
     void both(Action action) {
         action(static_cast<QListView*>(mine));
         action(static_cast<QListView*>(plain));
-        QApplication::processEvents();
     }
 
     static std::vector<int> selectedRows(QListView* list) {
@@ -175,9 +218,19 @@ protected:
         return rows;
     }
 
+    // After one pass: the same on screen, the screen as the lists painted anew, and the same
+    // scroll bar, selection, row places and hit tests.
     void expectSame(const char* step) {
         SCOPED_TRACE(step);
-        settle();
+        onePass();
+        // The screens before anything is read: reading may lay a list out.
+        const QImage mineShown = onScreen(mine);
+        const QImage plainShown = onScreen(plain);
+        // Rows, frame and scroll bar: what lies below the heading's room.
+        const QRect below(0, mine->viewport()->y(), mine->width(), mine->height() - mine->viewport()->y());
+        EXPECT_TRUE(mineShown.copy(below) == plainShown.copy(below)) << "on screen";
+        EXPECT_TRUE(samePixels(mineShown, fresh(mine))) << "the monitor list on screen is not as painted anew";
+        EXPECT_TRUE(samePixels(plainShown, fresh(plain))) << "the plain list on screen is not as painted anew";
         const QScrollBar* a = mine->verticalScrollBar();
         const QScrollBar* b = plain->verticalScrollBar();
         EXPECT_EQ(a->isVisible(), b->isVisible());
@@ -196,7 +249,18 @@ protected:
         for (int y = -1; y <= mine->viewport()->height(); y += 5) {
             EXPECT_EQ(mine->indexAt(QPoint(3, y)), plain->indexAt(QPoint(3, y))) << "y " << y;
         }
-        EXPECT_TRUE(onScreen(mine->viewport()) == onScreen(plain->viewport()));
+    }
+
+    // Rows in at the top (or at the bottom) one at a time, each followed by one pass, up to the
+    // one that brings the scroll bar.
+    void growToTheScrollBar(const char* step, bool atTheBottom = false) {
+        ASSERT_FALSE(plain->verticalScrollBar()->isVisible()) << step;
+        for (int i = 0; i < 30 && !plain->verticalScrollBar()->isVisible(); ++i) {
+            if (atTheBottom) mine->append(text(next++));
+            else insertTop(1);
+            expectSame(qPrintable(QStringLiteral("%1: %2 rows").arg(step).arg(mine->model()->rowCount())));
+        }
+        EXPECT_TRUE(plain->verticalScrollBar()->isVisible()) << step;
     }
 
     static QString text(int n) {
@@ -221,6 +285,7 @@ protected:
     }
 
     QWidget host;
+    QWidget reference;
     MonitorList* mine = nullptr;
     PlainList* plain = nullptr;
     QLineEdit* elsewhere = nullptr;
@@ -233,7 +298,8 @@ TEST_F(SideBySide, ShowsAndBehavesAsAPlainListView) {
     expectSame("one row");
     insertTop(3);
     expectSame("a few rows");
-    insertTop(40);
+    growToTheScrollBar("rows in until the scroll bar shows");
+    insertTop(35);
     expectSame("more rows than fit");
 
     click(2);
@@ -281,11 +347,15 @@ TEST_F(SideBySide, ShowsAndBehavesAsAPlainListView) {
     expectSame("a row appended out of sight");
 
     mine->setFocus();
-    QApplication::processEvents();
+    onePass();
     const QImage focused = onScreen(mine->viewport());
+    reference.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&reference));
     plain->setFocus();
-    QApplication::processEvents();
+    onePass();
     EXPECT_TRUE(focused == onScreen(plain->viewport())) << "with the focus";
+    host.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
     elsewhere->setFocus();
 
     both([](QListView* l) { l->resize(500, 80); });
@@ -308,6 +378,12 @@ TEST_F(SideBySide, ShowsAndBehavesAsAPlainListView) {
     expectSame("cleared");
     insertTop(2);
     expectSame("filled again after clearing");
+    growToTheScrollBar("filled again until the scroll bar shows");
+    mine->clear();
+    expectSame("cleared just after the scroll bar showed");
+    growToTheScrollBar("rows appended at the bottom until the scroll bar shows", true);
+    mine->clear();
+    expectSame("cleared after rows appended");
 }
 
 }  // namespace
