@@ -172,6 +172,33 @@ protected:
         ASSERT_TRUE(cardinal(DefaultRootWindow(dpy_), check, XA_WINDOW)) << "openbox did not start";
     }
 
+    // Waits until the window manager has handled every event it was sent before this call: it
+    // answers a frame-extents request in turn, after them. (Start-up shows and hides the port
+    // window; a press handled by the program before the manager has caught up with those would
+    // meet a manager still busy with the window.)
+    void waitForWindowManager() {
+        const Window probe = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, 10, 10, 0, 0, 0);
+        const Atom extents = XInternAtom(dpy_, "_NET_FRAME_EXTENTS", False);
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = probe;
+        e.xclient.message_type = XInternAtom(dpy_, "_NET_REQUEST_FRAME_EXTENTS", False);
+        e.xclient.format = 32;
+        XSendEvent(dpy_, DefaultRootWindow(dpy_), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        XFlush(dpy_);
+        const bool answered = eventually([&] {
+            Atom type = 0;
+            int format = 0;
+            unsigned long items = 0, after = 0;
+            unsigned char* data = nullptr;
+            XGetWindowProperty(dpy_, probe, extents, 0, 4, False, XA_CARDINAL, &type, &format, &items, &after, &data);
+            if (data) XFree(data);
+            return items == 4;
+        });
+        XDestroyWindow(dpy_, probe);
+        ASSERT_TRUE(answered) << "the window manager did not answer";
+    }
+
     // The first 32-bit item of a window's property, if it has one.
     std::optional<long> cardinal(Window w, Atom property, Atom type) {
         Atom actual = 0;
@@ -295,6 +322,7 @@ TEST_F(XDesktop, APortWindowMinimisedByTheWindowManagerComesBackWithTheNextPress
     std::string seen;
     ASSERT_TRUE(waitForLine(program_.out, "started", 20s, seen)) << seen;
     const char* title = "Select Midi Input and Output Ports";
+    waitForWindowManager();
 
     ASSERT_EQ(pressViewComms(), "port window: open\n");
     const Window port = findWindow(title, 20s);
