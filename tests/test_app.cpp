@@ -101,37 +101,42 @@ TEST_F(AppTest, ShutDownReleasesEverythingAndTheProgramStartsAgain) {
     EXPECT_EQ(midi->initializeCount, 2);
 }
 
+// Help > "Product PDF Manuals" hands the chosen file to the desktop; when no program takes it,
+// a message names the file. A cancel does nothing.
 TEST_F(AppTest, HelpOpensTheChosenManualAndCancelChangesNothing) {
+    const struct {
+        const char* desktop;
+        bool opens;
+        QStringList messages;  // after the chosen file, and still after the cancel
+    } cases[] = {
+        {"has a viewer", true, {}},
+        {"has no program for it", false, {"The file could not be opened: %1"}},
+    };
     start();
-    desktop->messages.clear();
     QTemporaryDir dir;
     const QString pdf = dir.filePath("manual.pdf");
     writeFile(pdf, "%PDF-1.4");
-    desktop->answers = {pdf, std::nullopt};
     QAction* help = MenuBar1::instance()->item("Helppdf");
-    help->trigger();
-    help->trigger();
-    ASSERT_EQ(desktop->dialogs.size(), 2u);
-    EXPECT_EQ(desktop->dialogs[0].title, "Select a pdf file");
-    EXPECT_EQ(desktop->opened, QStringList{pdf});
-    EXPECT_TRUE(desktop->messages.isEmpty());
-    EXPECT_TRUE(app()._Helppdf_Action());
-}
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.desktop);
+        desktop->messages.clear();
+        desktop->dialogs.clear();
+        desktop->opened.clear();
+        desktop->openSucceeds = c.opens;
+        desktop->answers = {pdf, std::nullopt};
+        QStringList expected;
+        for (const QString& m : c.messages) expected << m.arg(pdf);
 
-TEST_F(AppTest, AManualThatNoProgramCanOpenIsReportedByName) {
-    start();
-    desktop->messages.clear();
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath("manual.pdf");
-    writeFile(pdf, "%PDF-1.4");
-    desktop->openSucceeds = false;
-    desktop->answers = {pdf, std::nullopt};
-    QAction* help = MenuBar1::instance()->item("Helppdf");
-    help->trigger();
-    EXPECT_EQ(desktop->opened, QStringList{pdf});
-    EXPECT_EQ(desktop->messages, QStringList{"The file could not be opened: " + pdf});
-    help->trigger();  // a cancel stays silent
-    EXPECT_EQ(desktop->messages.size(), 1);
+        help->trigger();
+        EXPECT_EQ(desktop->opened, QStringList{pdf});
+        EXPECT_EQ(desktop->messages, expected);
+        help->trigger();
+        ASSERT_EQ(desktop->dialogs.size(), 2u);
+        EXPECT_EQ(desktop->dialogs[0].title, "Select a pdf file");
+        EXPECT_EQ(desktop->opened, QStringList{pdf});
+        EXPECT_EQ(desktop->messages, expected);
+    }
+    EXPECT_TRUE(app()._Helppdf_Action());
 }
 
 // A midi kit that fails to get ready: the step ends, the error takes the usual route, start-up goes on.

@@ -436,7 +436,6 @@ TEST_F(PortWindow, APressWhileTheWindowIsMinimisedBringsItBack) {
         EXPECT_TRUE(w.fvisible);
         EXPECT_TRUE(w.isVisible());
         EXPECT_FALSE(w.isMinimized());
-        EXPECT_FALSE(w.windowState() & Qt::WindowMinimized);
 
         press();
         EXPECT_FALSE(w.fvisible);

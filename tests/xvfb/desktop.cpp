@@ -167,9 +167,8 @@ protected:
         manager_ = spawn({"/usr/bin/openbox", "--sm-disable"}, {"DISPLAY=" + display_, "HOME=" + home_.string()});
         ASSERT_GT(manager_.pid, 0);
         const Atom check = XInternAtom(dpy_, "_NET_SUPPORTING_WM_CHECK", False);
-        const auto end = Clock::now() + 20s;
-        while (Clock::now() < end && !cardinal(DefaultRootWindow(dpy_), check, XA_WINDOW)) std::this_thread::sleep_for(50ms);
-        ASSERT_TRUE(cardinal(DefaultRootWindow(dpy_), check, XA_WINDOW)) << "openbox did not start";
+        ASSERT_TRUE(eventually([&] { return !property(DefaultRootWindow(dpy_), check, XA_WINDOW).empty(); }, 20s))
+            << "openbox did not start";
     }
 
     // Waits until the window manager has handled every event it was sent before this call: it
@@ -186,38 +185,30 @@ protected:
         e.xclient.format = 32;
         XSendEvent(dpy_, DefaultRootWindow(dpy_), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
         XFlush(dpy_);
-        const bool answered = eventually([&] {
-            Atom type = 0;
-            int format = 0;
-            unsigned long items = 0, after = 0;
-            unsigned char* data = nullptr;
-            XGetWindowProperty(dpy_, probe, extents, 0, 4, False, XA_CARDINAL, &type, &format, &items, &after, &data);
-            if (data) XFree(data);
-            return items == 4;
-        });
+        const bool answered = eventually([&] { return property(probe, extents, XA_CARDINAL).size() == 4; });
         XDestroyWindow(dpy_, probe);
         ASSERT_TRUE(answered) << "the window manager did not answer";
     }
 
-    // The first 32-bit item of a window's property, if it has one.
-    std::optional<long> cardinal(Window w, Atom property, Atom type) {
+    // The 32-bit items of a window's property (at most 4); none when it has no such property.
+    std::vector<long> property(Window w, Atom name, Atom type) {
         Atom actual = 0;
         int format = 0;
         unsigned long items = 0, after = 0;
         unsigned char* data = nullptr;
-        std::optional<long> value;
-        if (XGetWindowProperty(dpy_, w, property, 0, 1, False, type, &actual, &format, &items, &after, &data) ==
-                Success &&
-            data && items == 1 && format == 32)
-            value = *reinterpret_cast<long*>(data);
+        std::vector<long> values;
+        if (XGetWindowProperty(dpy_, w, name, 0, 4, False, type, &actual, &format, &items, &after, &data) == Success &&
+            data && format == 32)
+            values.assign(reinterpret_cast<long*>(data), reinterpret_cast<long*>(data) + items);
         if (data) XFree(data);
-        return value;
+        return values;
     }
 
     // The window manager's word on a window (ICCCM WM_STATE): NormalState, IconicState, or none.
     std::optional<long> wmState(Window w) {
         const Atom state = XInternAtom(dpy_, "WM_STATE", False);
-        return cardinal(w, state, state);
+        const std::vector<long> values = property(w, state, state);
+        return values.empty() ? std::nullopt : std::optional<long>(values.front());
     }
 
     // Waits up to `limit` for `condition`; its last answer.

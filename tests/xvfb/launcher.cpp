@@ -67,9 +67,9 @@ int main(int argc, char** argv) {
         window->kview()->click();
         QTimer::singleShot(0, window, [] {
             const korvane::midiio* port = korvane::midiio::instance();
-            say(!port->fvisible               ? "port window: closed"
-                : port->isMinimized()         ? "port window: open, minimised"
-                                              : "port window: open");
+            say(!port->fvisible ? "port window: closed"
+                : port->isMinimized() ? "port window: open, minimised"
+                                      : "port window: open");
         });
     });
     QTimer::singleShot(0, window, [window, desktop, image] {
