@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QtMath>
 #include <algorithm>
 #include <utility>
 
@@ -45,7 +46,12 @@ bool tqkey::render() {
     const int H = height();
     if (W <= 0 || H <= 0) return false;
 
-    QImage picture(W, H, QImage::Format_ARGB32);
+    // Drawn at the screen's own density, so that a key is as sharp as the controls beside it;
+    // the drawing below stays in the key's own pixels. A key moved to a screen of another density
+    // is drawn anew by the paint that follows.
+    const qreal dpr = devicePixelRatioF();
+    QImage picture(qCeil(W * dpr), qCeil(H * dpr), QImage::Format_ARGB32);
+    picture.setDevicePixelRatio(dpr);
     picture.fill(Qt::transparent);
     QPainter p(&picture);
 

@@ -39,7 +39,7 @@ public:
     void settextsize(int n);
     void Toglit();
 
-    // The picture last drawn (what the key shows).
+    // The picture last drawn (what the key shows), at the screen's device pixel ratio.
     const QImage& picture() const { return picture_; }
 
 signals:
