@@ -4,6 +4,8 @@
 #include <QCursor>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -23,8 +25,29 @@ std::unique_ptr<DesktopHost> setHost(std::unique_ptr<DesktopHost> h) {
     return previous;
 }
 
+namespace {
+
+// Dialogs and message boxes open over the program's window the user is working in, modal to it,
+// so that the desktop keeps them in front of it.
+QWidget* dialogParent() {
+    if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+    if (QWidget* active = QApplication::activeWindow()) return active;
+    // The program is not the active one (a message from a timer): its main window.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && qobject_cast<QMainWindow*>(w)) return w;
+    return nullptr;
+}
+
+}  // namespace
+
+QString savedName(const QString& chosen, const QString& extension) {
+    const QString suffix = QLatin1Char('.') + extension;
+    if (QFileInfo(chosen).fileName().contains(suffix, Qt::CaseInsensitive)) return chosen;
+    return chosen + suffix;
+}
+
 void QtDesktopHost::messageBox(const QString& text) {
-    QMessageBox box;
+    QMessageBox box(dialogParent());
     box.setText(text);
     box.exec();
 }
@@ -32,14 +55,28 @@ void QtDesktopHost::messageBox(const QString& text) {
 void QtDesktopHost::beep() { QApplication::beep(); }
 
 std::optional<QString> QtDesktopHost::fileDialog(const FileDialogRequest& r) {
-    const QString filter = QStringLiteral("%1 (*.%2)").arg(r.typeName, r.extension);
-    QString start = r.initialFolder;
-    if (!r.suggestedName.isEmpty()) start = start.isEmpty() ? r.suggestedName : start + "/" + r.suggestedName;
-    const QString chosen = r.kind == FileDialogRequest::Kind::Save
-                               ? QFileDialog::getSaveFileName(nullptr, r.title, start, filter)
-                               : QFileDialog::getOpenFileName(nullptr, r.title, start, filter);
-    if (chosen.isEmpty()) return std::nullopt;
-    return chosen;
+    const bool save = r.kind == FileDialogRequest::Kind::Save;
+    QFileDialog dialog(dialogParent(), r.title, r.initialFolder, QStringLiteral("%1 (*.%2)").arg(r.typeName, r.extension));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // The dialog adds the extension to a name typed without one, so that its own "replace?"
+    // question is about the file that will be written.
+    if (save) dialog.setDefaultSuffix(r.extension);
+    if (!r.suggestedName.isEmpty()) dialog.selectFile(r.suggestedName);
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        const QString chosen = dialog.selectedFiles().value(0);
+        if (chosen.isEmpty()) return std::nullopt;
+        // A name with another suffix gets the extension only after the dialog: ask about that
+        // name as the dialog asks about its own, and go back to the dialog on No.
+        const QString written = savedName(chosen, r.extension);
+        if (!save || written == chosen || !QFileInfo::exists(written)) return chosen;
+        const auto answer = QMessageBox::warning(
+            &dialog, r.title,
+            QFileDialog::tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(written).fileName()),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        if (answer == QMessageBox::Yes) return chosen;
+    }
 }
 
 bool QtDesktopHost::openDocument(const QString& path) {

@@ -35,6 +35,11 @@ public:
     virtual QPoint mousePosition() = 0;
 };
 
+// The name a save is written under: the chosen path, with "." and the extension added when its
+// file name does not hold them anywhere, in any letter case ("setup" becomes "setup.tqt";
+// "Setup.TQT" and "setup.tqt.old" stay as they are).
+QString savedName(const QString& chosen, const QString& extension);
+
 // The host in use; a Qt host until another is installed.
 DesktopHost& host();
 // Installs a host (tests); returns the previous one.

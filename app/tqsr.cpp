@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <utility>
 
 #include "app/host.h"
@@ -11,8 +12,12 @@ namespace korvane::tqsr {
 
 namespace {
 
-// The "Documents" folder at the root of the start-up volume.
-const QString kDocuments = QStringLiteral("/Documents");
+// Where the firmware and settings dialogs start: the user's documents folder, or the home folder
+// where there is none.
+QString documentsFolder() {
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
 
 FileDialogRequest request(FileDialogRequest::Kind kind, const char* title, const char* typeName,
                           const char* macType, const char* extension, const QString& folder,
@@ -70,7 +75,7 @@ QString splitdot(QString& s) {
 
 std::optional<QString> openbinfile() {
     return host().fileDialog(request(FileDialogRequest::Kind::Open, "Select a Bin file", "binary", "BIN ", "bin",
-                                     kDocuments, ""));
+                                     documentsFolder(), ""));
 }
 
 void openpdffile() {
@@ -85,17 +90,15 @@ void openpdffile() {
 
 std::optional<QString> saveastqtfile() {
     auto chosen = host().fileDialog(request(FileDialogRequest::Kind::Save, "Select a PLK-1 file", "tqtxt", "TQT ",
-                                            "tqt", kDocuments, "PLK1.tqt"));
+                                            "tqt", documentsFolder(), "PLK1.tqt"));
     if (!chosen) return std::nullopt;
     // Only the returned name gets the extension; no file is renamed.
-    if (!QFileInfo(*chosen).fileName().contains(QStringLiteral(".tqt"), Qt::CaseInsensitive))
-        *chosen += QStringLiteral(".tqt");
-    return chosen;
+    return savedName(*chosen, QStringLiteral("tqt"));
 }
 
 std::optional<QString> opentqtfile() {
     return host().fileDialog(request(FileDialogRequest::Kind::Open, "Select a PLK-1 file", "tqtxt", "TQT ", "tqt",
-                                     kDocuments, "plk1.tqt"));
+                                     documentsFolder(), "plk1.tqt"));
 }
 
 QString getdetails(const QString& path) {

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -152,33 +153,45 @@ TEST_F(TqsrFiles, GetdetailsFollowsALinkToAFile) {
 
 TEST_F(TqsrFiles, EachChooserAsksForItsOwnDialog) {
     using K = FileDialogRequest::Kind;
-    struct Case {
-        const char* name;
-        std::function<void()> call;
-        K kind;
-        const char *title, *type, *mac, *ext, *folder, *suggested;
-    } cases[] = {
-        {"openbinfile", [] { openbinfile(); }, K::Open, "Select a Bin file", "binary", "BIN ", "bin", "/Documents", ""},
-        {"openpdffile", [] { openpdffile(); }, K::Open, "Select a pdf file", "PDFfile", "PDF ", "pdf", "", ""},
-        {"saveastqtfile", [] { saveastqtfile(); }, K::Save, "Select a PLK-1 file", "tqtxt", "TQT ", "tqt",
-         "/Documents", "PLK1.tqt"},
-        {"opentqtfile", [] { opentqtfile(); }, K::Open, "Select a PLK-1 file", "tqtxt", "TQT ", "tqt", "/Documents",
-         "plk1.tqt"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        desktop->dialogs.clear();
-        c.call();
-        ASSERT_EQ(desktop->dialogs.size(), 1u);
-        const FileDialogRequest& r = desktop->dialogs.front();
-        EXPECT_EQ(r.kind, c.kind);
-        EXPECT_EQ(r.title, c.title);
-        EXPECT_EQ(r.typeName, c.type);
-        EXPECT_EQ(r.macType, c.mac);
-        EXPECT_EQ(r.extension, c.ext);
-        EXPECT_EQ(r.initialFolder, c.folder);
-        EXPECT_EQ(r.suggestedName, c.suggested);
+    // The firmware and settings dialogs start in the documents folder, or at home without one;
+    // the manual's dialog where the system's dialog likes.
+    const QString home = QDir::homePath();
+    const QString documents = home + "/Documents";
+    ASSERT_FALSE(QFileInfo::exists(documents));
+    for (const QString& start : {home, documents}) {
+        SCOPED_TRACE(start.toStdString());
+        QDir().mkpath(start);
+        struct Case {
+            const char* name;
+            std::function<void()> call;
+            K kind;
+            const char *title, *type, *mac, *ext;
+            QString folder;
+            const char* suggested;
+        } cases[] = {
+            {"openbinfile", [] { openbinfile(); }, K::Open, "Select a Bin file", "binary", "BIN ", "bin", start, ""},
+            {"openpdffile", [] { openpdffile(); }, K::Open, "Select a pdf file", "PDFfile", "PDF ", "pdf", "", ""},
+            {"saveastqtfile", [] { saveastqtfile(); }, K::Save, "Select a PLK-1 file", "tqtxt", "TQT ", "tqt", start,
+             "PLK1.tqt"},
+            {"opentqtfile", [] { opentqtfile(); }, K::Open, "Select a PLK-1 file", "tqtxt", "TQT ", "tqt", start,
+             "plk1.tqt"},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            desktop->dialogs.clear();
+            c.call();
+            ASSERT_EQ(desktop->dialogs.size(), 1u);
+            const FileDialogRequest& r = desktop->dialogs.front();
+            EXPECT_EQ(r.kind, c.kind);
+            EXPECT_EQ(r.title, c.title);
+            EXPECT_EQ(r.typeName, c.type);
+            EXPECT_EQ(r.macType, c.mac);
+            EXPECT_EQ(r.extension, c.ext);
+            EXPECT_EQ(r.initialFolder, c.folder);
+            EXPECT_EQ(r.suggestedName, c.suggested);
+        }
     }
+    QDir(documents).removeRecursively();
     EXPECT_TRUE(desktop->opened.isEmpty());
 }
 

@@ -1,0 +1,228 @@
+// The desktop's own dialogs, as the program shows them with the Qt host (Qt's widget dialogs
+// here): they open over the program's window the user works in, the file dialogs start in the
+// documents folder with only the suggested name, and the settings file's "replace?" question
+// covers the name actually written.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <deque>
+#include <functional>
+
+#include "app/host.h"
+#include "app/menubar1.h"
+#include "mainwindow/main.h"
+#include "midi/midiio.h"
+#include "support/apphome.h"
+#include "support/fixture.h"
+#include "support/mainwindow_print.h"
+#include "support/watchdog.h"
+
+namespace korvane::test {
+namespace {
+
+// What a dialog showed when it came up.
+struct Shown {
+    QString kind;  // "file" or "message"
+    QWidget* parent = nullptr;
+    bool modal = false;
+    QString folder;  // file dialogs: the folder shown
+    QString name;    // file dialogs: the name field; message boxes: the text
+};
+
+class DesktopDialogs : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        start();
+        setHost(std::make_unique<QtDesktopHost>());
+        desktop = nullptr;
+        connect();
+    }
+
+    void TearDown() override {
+        poller_.stop();
+        EXPECT_TRUE(steps_.empty()) << steps_.size() << " answers were not asked for";
+        AppFixture::TearDown();
+    }
+
+    // The user's next answer to the next dialog that comes up: called with the dialog.
+    using Answer = std::function<void(QWidget*)>;
+    void then(Answer answer) { steps_.push_back(std::move(answer)); }
+
+    static Answer type(const QString& name) {
+        return [name](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            ASSERT_NE(dialog, nullptr) << "not a file dialog";
+            dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(name);
+            static_cast<QDialog*>(dialog)->accept();  // as the Save or Open button does
+        };
+    }
+    static Answer cancel() {
+        return [](QWidget* w) { static_cast<QDialog*>(w)->reject(); };
+    }
+    static Answer press(QMessageBox::StandardButton button) {
+        return [button](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr) << "not a message box";
+            box->button(button)->click();
+        };
+    }
+
+    void activate(QWidget* w) {
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    }
+
+    void saveCommand() { MenuBar1::instance()->item(QStringLiteral("FileSave"))->trigger(); }
+
+    std::vector<Shown> shown;
+
+private:
+    // Answers each modal dialog once it is up, outside the poll (an answer may open the next
+    // dialog modally); a dialog nobody expected is cancelled and fails the test.
+    void connect() {
+        poller_.setInterval(10);
+        QObject::connect(&poller_, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal || modal == answering_ || !modal->isVisible()) return;
+            answering_ = modal;
+            shown.push_back(describe(modal));
+            Answer answer = steps_.empty() ? cancel() : std::move(steps_.front());
+            if (steps_.empty()) ADD_FAILURE() << "an unexpected dialog: " << shown.back().name.toStdString();
+            else steps_.pop_front();
+            QTimer::singleShot(0, modal, [this, modal, answer] {
+                answering_ = nullptr;
+                answer(modal);
+            });
+        });
+        poller_.start();
+    }
+
+    static Shown describe(QWidget* w) {
+        Shown s;
+        s.parent = w->parentWidget();
+        s.modal = w->isModal();
+        if (auto* dialog = qobject_cast<QFileDialog*>(w)) {
+            s.kind = QStringLiteral("file");
+            s.folder = dialog->directory().absolutePath();
+            s.name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+        } else if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            s.kind = QStringLiteral("message");
+            s.name = box->text();
+        }
+        return s;
+    }
+
+    QTimer poller_;
+    QWidget* answering_ = nullptr;
+    std::deque<Answer> steps_;
+};
+
+TEST_F(DesktopDialogs, SaveAsksAboutTheNameWrittenAndNoLeavesTheFileAsItWas) {
+    Watchdog watchdog(60, "a dialog was never answered");
+    QTemporaryDir dir;
+    const QString kept = dir.filePath("PLK1.tqt");
+    const QString other = dir.filePath("PLK1.v2.tqt");
+    writeFile(kept, "settings one\n");
+    writeFile(other, "settings two\n");
+    activate(&window());
+
+    // The name typed without its extension: the question is about PLK1.tqt. No goes back to
+    // the dialog, which is then cancelled.
+    then(type(dir.filePath("PLK1")));
+    then(press(QMessageBox::No));
+    then(cancel());
+    saveCommand();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[1].kind, "message");
+    EXPECT_TRUE(shown[1].name.startsWith("PLK1.tqt already exists")) << shown[1].name.toStdString();
+    EXPECT_EQ(shown[2].kind, "file");
+    EXPECT_EQ(readFile(kept), "settings one\n");
+
+    // A name with another suffix gets ".tqt" after the dialog: asked about all the same.
+    shown.clear();
+    then(type(dir.filePath("PLK1.v2")));
+    then(press(QMessageBox::No));
+    then(cancel());
+    saveCommand();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_TRUE(shown[1].name.startsWith("PLK1.v2.tqt already exists")) << shown[1].name.toStdString();
+    EXPECT_EQ(readFile(other), "settings two\n");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"PLK1.tqt", "PLK1.v2.tqt"}));
+
+    // Yes replaces the file; a new name is created without a question; Cancel writes nothing.
+    shown.clear();
+    then(type(dir.filePath("PLK1")));
+    then(press(QMessageBox::Yes));
+    saveCommand();
+    then(type(dir.filePath("Fresh")));
+    saveCommand();
+    then(cancel());
+    saveCommand();
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(shown[1].kind, "message");
+    EXPECT_EQ(shown[2].kind, "file");
+    EXPECT_EQ(readFile(kept), "");
+    EXPECT_EQ(readFile(dir.filePath("Fresh.tqt")), "");
+    EXPECT_EQ(readFile(other), "settings two\n");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"Fresh.tqt", "PLK1.tqt", "PLK1.v2.tqt"}));
+}
+
+TEST_F(DesktopDialogs, DialogsOpenOverTheWindowInUseAndStartInTheDocumentsFolder) {
+    Watchdog watchdog(60, "a dialog was never answered");
+    const QString home = QDir::homePath();
+    const QString documents = home + "/Documents";
+    QDir(documents).removeRecursively();
+    activate(&window());
+    const auto settingsLoad = [] { MenuBar1::instance()->item(QStringLiteral("FileLoad"))->trigger(); };
+
+    // Without a documents folder they start at home; with one, there.
+    for (const QString& folder : {home, documents}) {
+        SCOPED_TRACE(folder.toStdString());
+        QDir().mkpath(folder);
+        shown.clear();
+        for (int i = 0; i < 3; ++i) then(cancel());
+        window().kenabsw()->click();
+        window().kfile()->click();
+        saveCommand();
+        settingsLoad();
+        ASSERT_EQ(shown.size(), 3u);
+        const char* names[] = {"", "PLK1.tqt", "plk1.tqt"};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(shown[i].kind, "file");
+            EXPECT_EQ(shown[i].parent, &window());
+            EXPECT_TRUE(shown[i].modal);
+            EXPECT_EQ(shown[i].folder, folder);
+            EXPECT_EQ(shown[i].name, names[i]);
+        }
+    }
+    QDir(documents).removeRecursively();
+
+    // A message box goes over the window in use: here the port window.
+    shown.clear();
+    activate(&port());
+    then(press(QMessageBox::Ok));
+    host().messageBox(QStringLiteral("bad input port -9999"));
+    // With none of the program's windows active (a message from a timer), over the main window.
+    QApplication::setActiveWindow(nullptr);
+    then(press(QMessageBox::Ok));
+    host().messageBox(QStringLiteral("outlong error: -9999"));
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].parent, &port());
+    EXPECT_EQ(shown[1].parent, &window());
+    EXPECT_TRUE(shown[0].modal);
+    EXPECT_TRUE(shown[1].modal);
+}
+
+}  // namespace
+}  // namespace korvane::test
