@@ -56,7 +56,8 @@ void QtDesktopHost::beep() { QApplication::beep(); }
 
 std::optional<QString> QtDesktopHost::fileDialog(const FileDialogRequest& r) {
     const bool save = r.kind == FileDialogRequest::Kind::Save;
-    QFileDialog dialog(dialogParent(), r.title, r.initialFolder, QStringLiteral("%1 (*.%2)").arg(r.typeName, r.extension));
+    const QString filter = QStringLiteral("%1 (*.%2)").arg(r.typeName, r.extension);
+    QFileDialog dialog(dialogParent(), r.title, r.initialFolder, filter);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     // The dialog adds the extension to a name typed without one, so that its own "replace?"
