@@ -7,6 +7,7 @@
 #include <QPaintEvent>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QStylePainter>
 #include <algorithm>
 #include <deque>
@@ -63,9 +64,44 @@ public:
     QString heading;
 };
 
+// A plain item delegate, but a very long row is handed to the style only as far as the list can
+// show it. The style lays out, measures and elides the whole text of a row, at a cost that grows
+// with its length, though the list shows only the row's head, elided at its right edge: cut where
+// the head is already wider than the list, the row elides at the same place. A very long last row
+// thus gives the rows the width of its head rather than of its whole text, which nothing shows:
+// the rows never scroll sideways.
+class MonitorList::RowDelegate : public QStyledItemDelegate {
+public:
+    explicit RowDelegate(const QWidget* viewport, QObject* parent)
+        : QStyledItemDelegate(parent), viewport_(viewport) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        QString& text = option->text;
+        if (text.size() <= LongRow) return;
+        const QFontMetricsF metrics(option->font);
+        for (qsizetype n = Head; n < text.size(); n *= 2) {
+            if (text.at(n - 1).isHighSurrogate()) ++n;  // a character is not split in two
+            if (metrics.horizontalAdvance(text.first(n)) > viewport_->width()) {
+                text.truncate(n);
+                return;
+            }
+        }
+    }
+
+private:
+    // Rows up to this length are measured whole, as a plain list measures them: far more than
+    // a row as wide as a screen shows.
+    static constexpr qsizetype LongRow = 4096;
+    static constexpr qsizetype Head = 256;  // the first cut tried; each next one is twice as long
+    const QWidget* viewport_;
+};
+
 MonitorList::MonitorList(const QString& heading, QWidget* parent)
     : QListView(parent), model_(new Model(heading, this)), header_(new QHeaderView(Qt::Horizontal, this)) {
     setModel(model_);
+    setItemDelegate(new RowDelegate(viewport(), this));
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);

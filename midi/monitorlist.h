@@ -16,6 +16,7 @@ namespace korvane {
 //   is its index times that height and nothing is laid out but the rows in sight;
 // - a new row moves the rows painted below it down by its height in the window's backing store
 //   and only the rows that come into sight are painted.
+// - a row far longer than the list is wide costs what the list shows of it, not its length.
 // Otherwise it looks and behaves as a plain list view in list mode with uniform item sizes:
 // the same scroll bar steps, keyboard moves, hit tests and painting, and the scroll bar comes
 // and goes in the pass that paints the rows at the width it leaves them.
@@ -55,6 +56,7 @@ protected:
 
 private:
     class Model;
+    class RowDelegate;
     // The size every row takes: the size hint of the last row, kept until that row or the
     // layout changes.
     QSize itemSize() const;

@@ -1,15 +1,21 @@
 // The port window's traffic monitor lists: every row kept, in order, however many arrive;
 // "Clear" at any length; and, while rows keep arriving, the look and behaviour of a plain list
 // view: the same pixels on screen, scroll bar, clicks, keys and scrolling, one event-loop pass
-// after each change, the pass that shows or hides the scroll bar too.
+// after each change, the pass that shows or hides the scroll bar too; a row of any length shown
+// as the plain list shows it, at the cost of what shows of it.
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyleFactory>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -222,15 +228,7 @@ protected:
     // scroll bar, selection, row places and hit tests.
     void expectSame(const char* step) {
         SCOPED_TRACE(step);
-        onePass();
-        // The screens before anything is read: reading may lay a list out.
-        const QImage mineShown = onScreen(mine);
-        const QImage plainShown = onScreen(plain);
-        // Rows, frame and scroll bar: what lies below the heading's room.
-        const QRect below(0, mine->viewport()->y(), mine->width(), mine->height() - mine->viewport()->y());
-        EXPECT_TRUE(mineShown.copy(below) == plainShown.copy(below)) << "on screen";
-        EXPECT_TRUE(samePixels(mineShown, fresh(mine))) << "the monitor list on screen is not as painted anew";
-        EXPECT_TRUE(samePixels(plainShown, fresh(plain))) << "the plain list on screen is not as painted anew";
+        expectSameOnScreen();
         const QScrollBar* a = mine->verticalScrollBar();
         const QScrollBar* b = plain->verticalScrollBar();
         EXPECT_EQ(a->isVisible(), b->isVisible());
@@ -249,6 +247,19 @@ protected:
         for (int y = -1; y <= mine->viewport()->height(); y += 5) {
             EXPECT_EQ(mine->indexAt(QPoint(3, y)), plain->indexAt(QPoint(3, y))) << "y " << y;
         }
+    }
+
+    // After one pass: the same on screen, and the screen as the lists painted anew.
+    void expectSameOnScreen() {
+        onePass();
+        // The screens before anything is read: reading may lay a list out.
+        const QImage mineShown = onScreen(mine);
+        const QImage plainShown = onScreen(plain);
+        // Rows, frame and scroll bar: what lies below the heading's room.
+        const QRect below(0, mine->viewport()->y(), mine->width(), mine->height() - mine->viewport()->y());
+        EXPECT_TRUE(mineShown.copy(below) == plainShown.copy(below)) << "on screen";
+        EXPECT_TRUE(samePixels(mineShown, fresh(mine))) << "the monitor list on screen is not as painted anew";
+        EXPECT_TRUE(samePixels(plainShown, fresh(plain))) << "the plain list on screen is not as painted anew";
     }
 
     // Rows in at the top (or at the bottom) one at a time, each followed by one pass, up to the
@@ -384,6 +395,69 @@ TEST_F(SideBySide, ShowsAndBehavesAsAPlainListView) {
     growToTheScrollBar("rows appended at the bottom until the scroll bar shows", true);
     mine->clear();
     expectSame("cleared after rows appended");
+}
+
+// The style both lists are drawn in: it records the longest row text it is handed to lay out,
+// measure or paint for one of them.
+class RowTextSpy : public QProxyStyle {
+public:
+    explicit RowTextSpy(const QWidget* watched)
+        : QProxyStyle(QStyleFactory::create(QApplication::style()->name())), watched_(watched) {}
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        if (element == CE_ItemViewItem) note(option, widget);
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override {
+        if (type == CT_ItemViewItem) note(option, widget);
+        return QProxyStyle::sizeFromContents(type, option, size, widget);
+    }
+    mutable qsizetype longest = 0;
+
+private:
+    void note(const QStyleOption* option, const QWidget* widget) const {
+        if (widget != watched_) return;
+        longest = std::max(longest, qstyleoption_cast<const QStyleOptionViewItem*>(option)->text.size());
+    }
+    const QWidget* watched_;
+};
+
+TEST_F(SideBySide, AVeryLongRowShowsAsInAPlainListAndOnlyWhatShowsIsLaidOut) {
+    RowTextSpy style(mine);
+    both([&style](QListView* l) { l->setStyle(&style); });
+    const auto restore = qScopeGuard([this] { both([](QListView* l) { l->setStyle(nullptr); }); });
+    // A message of some 17,000 bytes, listed as one row of 50,000 characters.
+    QString row = QStringLiteral("Output: Long Data ");
+    for (int i = 0; row.size() < 50000; ++i)
+        row += QStringLiteral("%1 ").arg(i % 0x100, 2, 16, QLatin1Char('0')).toUpper();
+
+    struct Step {
+        const char* name;
+        std::function<void()> action;
+    };
+    const std::vector<Step> steps = {
+        {"at the top of short rows", [&] {
+             mine->insertTop(text(0));
+             mine->insertTop(row);
+         }},
+        {"the only row: it gives the row height", [&] {
+             mine->clear();
+             mine->insertTop(row);
+         }},
+        {"in a list wider than its first head", [&] {
+             for (QWidget* window : {&host, &reference}) window->resize(2220, 180);
+             both([](QListView* l) { l->resize(2200, 141); });
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        style.longest = 0;
+        step.action();
+        expectSameOnScreen();
+        EXPECT_GT(style.longest, 0);
+        EXPECT_LT(style.longest, row.size() / 10) << "the style was handed more of the row than shows";
+    }
 }
 
 }  // namespace
