@@ -1,15 +1,18 @@
 // What the user feels of the traffic monitor: one firmware block from its acknowledgement to
 // the written message, and one received message, each with the open port window's list held at
 // a fixed length and, beside the model-only figure, with the event-loop pass that lays the list
-// out and paints it; and the parse rate of input blocks.
+// out and paints it; the parse rate of input blocks; and "Send" of a long typed test string.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextStream>
 #include <QWidget>
 #include <functional>
@@ -29,6 +32,8 @@ using namespace korvane;
 namespace {
 
 QString imagePath;
+test::VirtualMidiHost* virtualHost = nullptr;
+int outPort = -1;
 
 const MemoryBlock AckHead{0xF0, 0x7E, 0x7F, 0x7F};
 const MemoryBlock AckTail{0x00, 0xF7, 0x00, 0x00};
@@ -175,6 +180,63 @@ void BM_ParseInputBlocks(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseInputBlocks)->Arg(0)->Arg(1)->Unit(benchmark::kNanosecond);
 
+// A test string of about `length` characters as a user types it: F0, data bytes, F7, one blank
+// between two tokens.
+QString testString(int length) {
+    QString text = QStringLiteral("F0");
+    text.reserve(length);
+    for (int i = 0; text.size() + 6 <= length; ++i)
+        text += QStringLiteral(" %1").arg(i % 0x80, 2, 16, QLatin1Char('0'));
+    text += QStringLiteral(" F7");
+    return text;
+}
+
+// A test string of the benchmark's argument in characters, in the open port window: typed into
+// `midistring` (set in one go), then "Send" pressed. Only the step `timed` names is measured,
+// with the event-loop pass that follows it: for typing, the field's layout and paint; for the
+// press, the message read from the text, written and listed, and the paint of the "Output
+// Events" row that carries the whole message.
+enum class Step { Typing, Send };
+
+void typeAndSend(benchmark::State& state, Step timed) {
+    midiio* io = midiio::instance();
+    io->setvisible(true);
+    io->kclear_Action();
+    eventLoopPass();
+    const QString typed = testString(static_cast<int>(state.range(0)));
+    const std::size_t bytes = static_cast<std::size_t>(typed.size() + 1) / 3;
+    PaintCounter paints(io->eListout()->viewport());
+    // A step and its pass, with the clock running when it is the step measured.
+    const auto step = [&state, timed](Step which, const std::function<void()>& run) {
+        if (which == timed) state.ResumeTiming();
+        run();
+        eventLoopPass();
+        if (which == timed) state.PauseTiming();
+    };
+    for (auto _ : state) {
+        state.PauseTiming();
+        step(Step::Typing, [&] { io->midistring()->setText(typed); });
+        step(Step::Send, [&] { QTest::mouseClick(io->sendmidi(), Qt::LeftButton); });
+        const bool sent = virtualHost->written(outPort).back().size() == bytes && io->eListout()->rowCount() == 1;
+        io->kclear_Action();
+        io->midistring()->clear();
+        eventLoopPass();
+        state.ResumeTiming();
+        if (!sent) {
+            state.SkipWithError("the message was not written or not listed whole");
+            break;
+        }
+    }
+    if (paints.count == 0) state.SkipWithError("the list was never painted");
+    state.SetBytesProcessed(state.iterations() * typed.size());
+    io->setvisible(false);
+}
+
+void BM_TypeTestString(benchmark::State& state) { typeAndSend(state, Step::Typing); }
+void BM_SendTestString(benchmark::State& state) { typeAndSend(state, Step::Send); }
+BENCHMARK(BM_TypeTestString)->Arg(10000)->Arg(100000)->Arg(1000000)->ArgName("chars")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SendTestString)->Arg(10000)->Arg(100000)->Arg(1000000)->ArgName("chars")->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -187,6 +249,8 @@ int main(int argc, char** argv) {
     auto host = std::make_unique<test::VirtualMidiHost>();
     const int out = host->addPort("Unit 1", false, true);
     const int in = host->addPort("Unit 1", true, false);
+    virtualHost = host.get();
+    outPort = out;
     setMidiHost(std::move(host));
 
     // Start-up reopens the ports saved in the configuration file.

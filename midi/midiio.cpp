@@ -78,7 +78,7 @@ std::vector<Row> controlTable() {
 
 // A test token read as hexadecimal: digits up to the first other character; none reads as 0.
 // Only the low 8 bits are sent, so a longer token keeps its last two digits.
-std::uint8_t hexToken(const QString& token) {
+std::uint8_t hexToken(QStringView token) {
     std::uint32_t value = 0;
     for (const QChar c : token) {
         const int digit = QStringLiteral("0123456789ABCDEF").indexOf(c.toUpper());
@@ -188,10 +188,15 @@ void midiio::kclear_Action() {
 }
 
 void midiio::sendmidi_Action() {
-    QString t = midistring()->text();
+    const QString t = midistring()->text();
     if (t.isEmpty()) return;
+    // One pass over the text by position: cutting the head off at each blank would copy the rest
+    // of the text once per token. Each blank ends a token, so two blanks in a row give an empty
+    // token (00); a blank at the very end ends the last one and starts none.
+    QStringView text(t);
+    if (text.endsWith(u' ')) text.chop(1);
     std::vector<std::uint8_t> bytes;
-    while (!t.isEmpty()) bytes.push_back(hexToken(tqsr::splitspace2(t)));
+    for (const QStringView token : text.tokenize(u' ')) bytes.push_back(hexToken(token));
     instance()->outlong(MemoryBlock(std::move(bytes)));
 }
 
