@@ -1,8 +1,12 @@
 #include "mainwindow/main.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCloseEvent>
 #include <QLayout>
+#include <QMoveEvent>
+#include <QScreen>
 #include <QTimer>
 
 #include "app/menubar1.h"
@@ -167,6 +171,7 @@ void main::openControls() {
 
 void main::Event_Open() {
     move(x() + width(), y());
+    fitOnScreen();
     midiio::instance()->show();
     show();
     midiio::instance()->hide();
@@ -174,6 +179,27 @@ void main::Event_Open() {
     kabort()->TextOffColor = QColor(0xFF, 0xFF, 0xFF);
     kabort()->setcaption(QStringLiteral("Abort"));
     midiio::instance()->Midiok();
+}
+
+// Moves the window just far enough that it lies within its screen's free area, frame included as
+// far as the platform has reported it; a window larger than the area keeps its top left on it.
+void main::fitOnScreen() {
+    const QRect area = screen()->availableGeometry();
+    const QRect frame = frameGeometry();
+    const auto fit = [](int at, int first, int last) { return std::max(first, std::min(at, last)); };
+    const QPoint to(fit(frame.x(), area.x(), area.x() + area.width() - frame.width()),
+                    fit(frame.y(), area.y(), area.y() + area.height() - frame.height()));
+    if (to != pos()) move(to);
+}
+
+// An X11 window manager frames the window only once it is shown, so Open could not count the
+// frame; the first move that reports one fits the window again. Later moves are the user's.
+void main::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    if (!framed_ && frameGeometry() != geometry()) {
+        framed_ = true;
+        fitOnScreen();
+    }
 }
 
 // The window has no close box, but the desktop can still ask it to close. Such a request is the

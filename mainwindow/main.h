@@ -203,6 +203,8 @@ signals:
 protected:
     // A close request from the desktop (Alt+F4, the window manager's Close).
     void closeEvent(QCloseEvent* event) override;
+    // The first move that reports the window's frame fits the window on its screen again.
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     main();
@@ -222,6 +224,7 @@ private:
     static std::vector<layout::Row> windowLevelRows();
     void bindHandlers();
     void openControls();
+    void fitOnScreen();
     // Binding helpers: every handler runs guarded.
     void onClick(QAbstractButton* button, void (main::*handler)());
     void onToggle(QAbstractButton* box, void (main::*handler)());
@@ -231,6 +234,7 @@ private:
     layout::Registry controls_;
     QTimer* timer1_ = nullptr;
     bool opened_ = false;                            // the controls have opened (first Show)
+    bool framed_ = false;                            // the platform has reported the window's frame
     std::vector<QMetaObject::Connection> menuLinks_;  // the File items bound to this window
 };
 

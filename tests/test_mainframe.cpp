@@ -3,6 +3,7 @@
 #include <QLayout>
 #include <QMenuBar>
 #include <QPointer>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QWindow>
@@ -50,7 +51,7 @@ TEST_F(MainFrame, IsOneFixedUntitledFrameWithoutWindowButtonsAndWithTheSharedMen
     EXPECT_EQ(w.menuWidget(), static_cast<QWidget*>(MenuBar1::instance()));
 }
 
-TEST_F(MainFrame, OpeningMovesTheWindowOneWidthRightAndLeavesThePortWindowHidden) {
+TEST_F(MainFrame, OpeningMovesTheWindowRightAsFarAsTheScreenAllowsAndLeavesThePortWindowHidden) {
     // Where the platform puts a new window that nobody placed.
     QWidget probe;
     probe.show();
@@ -60,7 +61,12 @@ TEST_F(MainFrame, OpeningMovesTheWindowOneWidthRightAndLeavesThePortWindowHidden
     start();
     main& w = window();
     EXPECT_EQ(w.width(), 614);
-    EXPECT_EQ(w.pos(), platformDefault + QPoint(614, 0));
+    // The offscreen screen is 800 wide: one width to the right would leave the window partly off
+    // it, so the frame ends at its right edge. (Where it fits, the X desktop test shows the move.)
+    const QRect area = w.screen()->availableGeometry();
+    ASSERT_GT(platformDefault.x() + 614 + w.frameGeometry().width(), area.x() + area.width());
+    EXPECT_EQ(w.frameGeometry().right(), area.right());
+    EXPECT_EQ(w.pos().y(), platformDefault.y());
     ASSERT_NE(midiio::existing(), nullptr);
     EXPECT_FALSE(midiio::existing()->isVisible());
     EXPECT_FALSE(midiio::existing()->fvisible);

@@ -2,7 +2,10 @@
 // requests as a window manager sends them: a WM_DELETE_WINDOW message to the main window of the
 // built program; without a download the program quits with exit code 0, during a download the
 // window stays and the program runs on. Minimising under a real window manager (openbox): the
-// port window minimised by the desktop comes back with the next press of "View Comms".
+// port window minimised by the desktop comes back with the next press of "View Comms". Placement,
+// on screens of several sizes, with openbox and without a window manager: the main window opens
+// one window-width right of where a new window goes, as far as the screen's free area allows,
+// frame included, and stays where the user then moves it.
 #include <gtest/gtest.h>
 // After GoogleTest: Xlib defines macros (None, Bool, Status) that its headers would trip over.
 #include <X11/Xatom.h>
@@ -114,7 +117,7 @@ protected:
         // Xvfb picks a free display and writes its number to the pipe once it accepts clients.
         int ready[2];
         ASSERT_EQ(pipe(ready), 0);
-        server_ = spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", "1280x1024x24",
+        server_ = spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", screen_ + "x24",
                          "-nolisten", "tcp"},
                         {}, ready[1]);
         close(ready[1]);
@@ -161,21 +164,24 @@ protected:
         ASSERT_GT(program_.pid, 0);
     }
 
-    // Starts openbox on the display and waits until it manages windows.
+    // Starts openbox on the display and waits until it manages windows. openbox names itself on
+    // the root window (_NET_SUPPORTING_WM_CHECK) before it takes requests and drops what it is
+    // sent until then, so it is asked until it answers.
     void startWindowManager() {
         ASSERT_EQ(access("/usr/bin/openbox", X_OK), 0) << "openbox is missing: run scripts/setup.sh";
         manager_ = spawn({"/usr/bin/openbox", "--sm-disable"}, {"DISPLAY=" + display_, "HOME=" + home_.string()});
         ASSERT_GT(manager_.pid, 0);
-        const Atom check = XInternAtom(dpy_, "_NET_SUPPORTING_WM_CHECK", False);
-        ASSERT_TRUE(eventually([&] { return !property(DefaultRootWindow(dpy_), check, XA_WINDOW).empty(); }, 20s))
-            << "openbox did not start";
+        ASSERT_TRUE(eventually([&] { return answers(200ms); }, 20s)) << "openbox did not start";
     }
 
-    // Waits until the window manager has handled every event it was sent before this call: it
-    // answers a frame-extents request in turn, after them. (Start-up shows and hides the port
-    // window; a press handled by the program before the manager has caught up with those would
-    // meet a manager still busy with the window.)
-    void waitForWindowManager() {
+    // Waits until the window manager has handled every event it was sent before this call.
+    // (Start-up shows and hides the port window; a press handled by the program before the
+    // manager has caught up with those would meet a manager still busy with the window.)
+    void waitForWindowManager() { ASSERT_TRUE(answers(10s)) << "the window manager did not answer"; }
+
+    // Whether the window manager answers a frame-extents request within `limit`; it answers in
+    // turn, after the events it was sent before.
+    bool answers(std::chrono::milliseconds limit) {
         const Window probe = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, 10, 10, 0, 0, 0);
         const Atom extents = XInternAtom(dpy_, "_NET_FRAME_EXTENTS", False);
         XEvent e{};
@@ -185,9 +191,9 @@ protected:
         e.xclient.format = 32;
         XSendEvent(dpy_, DefaultRootWindow(dpy_), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
         XFlush(dpy_);
-        const bool answered = eventually([&] { return property(probe, extents, XA_CARDINAL).size() == 4; });
+        const bool answered = eventually([&] { return property(probe, extents, XA_CARDINAL).size() == 4; }, limit);
         XDestroyWindow(dpy_, probe);
-        ASSERT_TRUE(answered) << "the window manager did not answer";
+        return answered;
     }
 
     // The 32-bit items of a window's property (at most 4); none when it has no such property.
@@ -271,6 +277,7 @@ protected:
     }
 
     Child server_, program_, manager_;
+    std::string screen_ = "1280x1024";  // the size of Xvfb's screen
     std::string display_;
     Display* dpy_ = nullptr;
     fs::path home_;
@@ -331,5 +338,140 @@ TEST_F(XDesktop, APortWindowMinimisedByTheWindowManagerComesBackWithTheNextPress
     EXPECT_EQ(pressViewComms(), "port window: closed\n");
     EXPECT_TRUE(eventually([&] { return !shown(port); })) << "still shown";
 }
+
+}  // namespace
+
+namespace {
+
+// A window's rectangle on the screen.
+struct Rect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+void PrintTo(const Rect& r, std::ostream* os) { *os << r.width << "x" << r.height << "+" << r.x << "+" << r.y; }
+
+struct Placement {
+    const char* name;
+    const char* screen;
+    bool manager;  // openbox runs
+    int panel;     // the height of a panel along the top of the screen, or 0
+    int left;      // where the main window's frame must stand
+    int top;
+};
+
+void PrintTo(const Placement& p, std::ostream* os) { *os << p.name; }
+
+// The main window is 614x512 and goes to 0,0 before it moves; openbox frames it in 616x533 (a 1 px
+// border and a 20 px title bar). Without a window manager there is no frame.
+const Placement placements[] = {
+    {"WideScreen", "1280x1024", true, 0, 614, 0},
+    {"NarrowScreen", "1024x768", true, 0, 1024 - 616, 0},
+    {"PanelAtTheTop", "1280x1024", true, 40, 614, 40},
+    {"NarrowScreenWithoutWindowManager", "1024x768", false, 0, 1024 - 614, 0},
+};
+
+class XDesktopPlacement : public XDesktop, public ::testing::WithParamInterface<Placement> {
+protected:
+    XDesktopPlacement() { screen_ = GetParam().screen; }
+
+    // A dock along the top of the screen that keeps `height` pixels for itself, as a panel does;
+    // waits until the window manager has taken it off the free area.
+    void addPanel(int height) {
+        const int width = DisplayWidth(dpy_, DefaultScreen(dpy_));
+        const Window panel = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, width, height, 0, 0, 0);
+        const Atom dock = XInternAtom(dpy_, "_NET_WM_WINDOW_TYPE_DOCK", False);
+        XChangeProperty(dpy_, panel, XInternAtom(dpy_, "_NET_WM_WINDOW_TYPE", False), XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&dock), 1);
+        const long strut[12] = {0, 0, height, 0, 0, 0, 0, 0, 0, width - 1, 0, 0};
+        XChangeProperty(dpy_, panel, XInternAtom(dpy_, "_NET_WM_STRUT_PARTIAL", False), XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(strut), 12);
+        XMapWindow(dpy_, panel);
+        XFlush(dpy_);
+        ASSERT_TRUE(eventually([&] { return freeArea().y == height; })) << "the panel took no room";
+    }
+
+    // The desktop's free area as the window manager gives it (_NET_WORKAREA); without one, the
+    // screen.
+    Rect freeArea() {
+        const std::vector<long> area =
+            property(DefaultRootWindow(dpy_), XInternAtom(dpy_, "_NET_WORKAREA", False), XA_CARDINAL);
+        if (area.size() != 4)
+            return {0, 0, DisplayWidth(dpy_, DefaultScreen(dpy_)), DisplayHeight(dpy_, DefaultScreen(dpy_))};
+        return {static_cast<int>(area[0]), static_cast<int>(area[1]), static_cast<int>(area[2]),
+                static_cast<int>(area[3])};
+    }
+
+    // The outer rectangle of the frame window that the window manager put `client` in; the
+    // window's own without a window manager.
+    Rect frameOf(Window client) {
+        Window w = client;
+        for (;;) {
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned int count = 0;
+            if (!XQueryTree(dpy_, w, &root, &parent, &children, &count)) return {};
+            if (children) XFree(children);
+            if (parent == root) break;
+            w = parent;
+        }
+        XWindowAttributes a{};
+        if (!XGetWindowAttributes(dpy_, w, &a)) return {};
+        return {a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width};
+    }
+
+    // What a pager or the user's drag asks of the window manager: the frame of `client` to x, y.
+    void moveFrame(Window client, int x, int y) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = client;
+        e.xclient.message_type = XInternAtom(dpy_, "_NET_MOVERESIZE_WINDOW", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = NorthWestGravity | 1 << 8 | 1 << 9 | 2 << 12;  // x and y given, by the user
+        e.xclient.data.l[1] = x;
+        e.xclient.data.l[2] = y;
+        XSendEvent(dpy_, DefaultRootWindow(dpy_), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        XFlush(dpy_);
+    }
+};
+
+TEST_P(XDesktopPlacement, TheMainWindowOpensOneWidthRightAsFarAsTheScreenAllowsThenStaysWhereTheUserPutsIt) {
+    const Placement& c = GetParam();
+    if (c.manager) startWindowManager();
+    if (c.panel) addPanel(c.panel);
+    run(KORVANE_LAUNCHER);
+    std::string seen;
+    ASSERT_TRUE(waitForLine(program_.out, "started", 20s, seen)) << seen;
+    const Window main = findWindow("Dadozuru4", 20s);
+    ASSERT_NE(main, 0u) << "the main window did not show";
+
+    // Framed where a window manager frames it (the frame is wider than the window), and standing
+    // where it must.
+    const auto placed = [&] {
+        const Rect frame = frameOf(main);
+        return (!c.manager || frame.width > 614) && frame.x == c.left && frame.y == c.top;
+    };
+    ASSERT_TRUE(eventually(placed)) << ::testing::PrintToString(frameOf(main));
+    // A window that moved on once the window manager had framed it would leave only now.
+    std::this_thread::sleep_for(500ms);
+    if (c.manager) waitForWindowManager();
+    const Rect frame = frameOf(main);
+    EXPECT_TRUE(placed()) << ::testing::PrintToString(frame);
+    const Rect area = freeArea();
+    EXPECT_TRUE(frame.x >= area.x && frame.y >= area.y && frame.x + frame.width <= area.x + area.width &&
+                frame.y + frame.height <= area.y + area.height)
+        << ::testing::PrintToString(frame) << " outside " << ::testing::PrintToString(area);
+    if (!c.manager) return;
+
+    // Moved by the user partly off the screen, it stays there.
+    const int left = area.x + area.width - 100;
+    moveFrame(main, left, c.top);
+    const auto moved = [&] { return frameOf(main).x == left; };
+    ASSERT_TRUE(eventually(moved)) << ::testing::PrintToString(frameOf(main));
+    std::this_thread::sleep_for(500ms);
+    waitForWindowManager();
+    EXPECT_TRUE(moved()) << ::testing::PrintToString(frameOf(main));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, XDesktopPlacement, ::testing::ValuesIn(placements),
+                         [](const ::testing::TestParamInfo<Placement>& info) { return info.param.name; });
 
 }  // namespace
