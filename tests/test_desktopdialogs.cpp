@@ -45,7 +45,7 @@ protected:
         start();
         setHost(std::make_unique<QtDesktopHost>());
         desktop = nullptr;
-        connect();
+        answerDialogs();
     }
 
     void TearDown() override {
@@ -83,14 +83,15 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(w));
     }
 
-    void saveCommand() { MenuBar1::instance()->item(QStringLiteral("FileSave"))->trigger(); }
+    // File > Save or File > Load, as the menu or its shortcut gives it.
+    static void menu(const char* item) { MenuBar1::instance()->item(QString::fromLatin1(item))->trigger(); }
 
     std::vector<Shown> shown;
 
 private:
     // Answers each modal dialog once it is up, outside the poll (an answer may open the next
     // dialog modally); a dialog nobody expected is cancelled and fails the test.
-    void connect() {
+    void answerDialogs() {
         poller_.setInterval(10);
         QObject::connect(&poller_, &QTimer::timeout, [this] {
             QWidget* modal = QApplication::activeModalWidget();
@@ -142,7 +143,7 @@ TEST_F(DesktopDialogs, SaveAsksAboutTheNameWrittenAndNoLeavesTheFileAsItWas) {
     then(type(dir.filePath("PLK1")));
     then(press(QMessageBox::No));
     then(cancel());
-    saveCommand();
+    menu("FileSave");
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[1].kind, "message");
     EXPECT_TRUE(shown[1].name.startsWith("PLK1.tqt already exists")) << shown[1].name.toStdString();
@@ -154,7 +155,7 @@ TEST_F(DesktopDialogs, SaveAsksAboutTheNameWrittenAndNoLeavesTheFileAsItWas) {
     then(type(dir.filePath("PLK1.v2")));
     then(press(QMessageBox::No));
     then(cancel());
-    saveCommand();
+    menu("FileSave");
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_TRUE(shown[1].name.startsWith("PLK1.v2.tqt already exists")) << shown[1].name.toStdString();
     EXPECT_EQ(readFile(other), "settings two\n");
@@ -164,11 +165,11 @@ TEST_F(DesktopDialogs, SaveAsksAboutTheNameWrittenAndNoLeavesTheFileAsItWas) {
     shown.clear();
     then(type(dir.filePath("PLK1")));
     then(press(QMessageBox::Yes));
-    saveCommand();
+    menu("FileSave");
     then(type(dir.filePath("Fresh")));
-    saveCommand();
+    menu("FileSave");
     then(cancel());
-    saveCommand();
+    menu("FileSave");
     ASSERT_EQ(shown.size(), 4u);
     EXPECT_EQ(shown[1].kind, "message");
     EXPECT_EQ(shown[2].kind, "file");
@@ -184,7 +185,6 @@ TEST_F(DesktopDialogs, DialogsOpenOverTheWindowInUseAndStartInTheDocumentsFolder
     const QString documents = home + "/Documents";
     QDir(documents).removeRecursively();
     activate(&window());
-    const auto settingsLoad = [] { MenuBar1::instance()->item(QStringLiteral("FileLoad"))->trigger(); };
 
     // Without a documents folder they start at home; with one, there.
     for (const QString& folder : {home, documents}) {
@@ -194,8 +194,8 @@ TEST_F(DesktopDialogs, DialogsOpenOverTheWindowInUseAndStartInTheDocumentsFolder
         for (int i = 0; i < 3; ++i) then(cancel());
         window().kenabsw()->click();
         window().kfile()->click();
-        saveCommand();
-        settingsLoad();
+        menu("FileSave");
+        menu("FileLoad");
         ASSERT_EQ(shown.size(), 3u);
         const char* names[] = {"", "PLK1.tqt", "plk1.tqt"};
         for (int i = 0; i < 3; ++i) {

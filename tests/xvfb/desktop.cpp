@@ -310,10 +310,6 @@ TEST_F(XDesktop, TheMainWindowStaysDuringADownload) {
     EXPECT_EQ(waitExit(program_.pid, 500ms), std::nullopt) << "the program ended";
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(XDesktop, APortWindowMinimisedByTheWindowManagerComesBackWithTheNextPress) {
     startWindowManager();
     run(KORVANE_LAUNCHER, {"--view-comms"});
@@ -338,10 +334,6 @@ TEST_F(XDesktop, APortWindowMinimisedByTheWindowManagerComesBackWithTheNextPress
     EXPECT_EQ(pressViewComms(), "port window: closed\n");
     EXPECT_TRUE(eventually([&] { return !shown(port); })) << "still shown";
 }
-
-}  // namespace
-
-namespace {
 
 // A window's rectangle on the screen.
 struct Rect {
