@@ -9,6 +9,7 @@
 #include "mainwindow/main.h"
 #include "midi/midi7d.h"
 #include "midi/midiio.h"
+#include "midi/midiports.h"
 #include "midi/midisr.h"
 
 namespace korvane {
@@ -113,15 +114,20 @@ void main::rxdatarq() {
         return;
     }
     QFile& stream = *midisr::values().stream;
-    if (stream.pos() >= midisr::values().imagelen) {
-        midisr::binsend();
-        Downdone();
+    const bool endMarker = stream.pos() >= midisr::values().imagelen;
+    // A block that cannot be read whole (a failed read, a file cut shorter since the start) or
+    // that the port refuses ends the download as Abort does: the device must never take an end
+    // marker after part of an image, and an end marker that never left is no "Finished". The
+    // download is over before the refusal is shown, so acknowledgements that come in while the
+    // message box is up find nothing to send.
+    const midisr::Sent sent = midisr::binsend();
+    if (sent.outcome != midisr::Sent::Left) {
+        Abort();
+        if (sent.outcome == midisr::Sent::NotWritten) showWriteError(sent.error);
         return;
     }
-    // A read that fails, or a file cut shorter since the download started, ends it as Abort
-    // does: the device must never take an end marker after part of an image.
-    if (!midisr::binsend()) {
-        Abort();
+    if (endMarker) {
+        Downdone();
         return;
     }
     const int position = barValue(stream.pos());

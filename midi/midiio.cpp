@@ -228,11 +228,20 @@ void midiio::closeEvent(QCloseEvent* event) {
 
 // ---- methods ----
 
-void midiio::outlong(const MemoryBlock& block) {
+void midiio::list(const MemoryBlock& block) {
     if (fvisible)
         eListout()->insertTop(QStringLiteral("Output: Long Data ") +
                               tqsr::mb2hex(block, static_cast<std::int32_t>(block.Size())));
-    midiout1()->outlong(block);
+}
+
+bool midiio::outlong(const MemoryBlock& block) {
+    list(block);
+    return midiout1()->outlong(block);
+}
+
+int midiio::send(const MemoryBlock& block) {
+    list(block);
+    return midiout1()->write(block);
 }
 
 void midiio::setvisible(bool b) {

@@ -65,7 +65,12 @@ public:
     void Event_Close();
 
     // Methods.
-    void outlong(const MemoryBlock& block);
+    // Lists the message when the window is open and writes it; a refusal is shown in a message
+    // box. True when the output port did not refuse it.
+    bool outlong(const MemoryBlock& block);
+    // The same, but the refusal is only returned (PortMidi's code), for a caller that must end
+    // its own work before the user is told.
+    int send(const MemoryBlock& block);
     void setvisible(bool b);
     void togvisible();
     void incack();
@@ -84,6 +89,7 @@ private:
     void bindHandlers();
     // The controls' own Open: the choosers list the ports and reopen the saved ones.
     void openControls();
+    void list(const MemoryBlock& block);
     layout::Registry controls_;
     miditimer* timer_ = nullptr;
 };

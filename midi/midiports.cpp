@@ -118,10 +118,17 @@ void midiout::Event_Close() {
     if (stream) stream->Close();
 }
 
-void midiout::outlong(const MemoryBlock& block) {
-    if (!stream) return;  // no port row chosen since the start: dropped silently
-    const int err = stream->WriteSysEx(0, block, 0);
-    if (err != pm::NoError) host().messageBox(QStringLiteral("outlong error:") + QString::number(err));
+int midiout::write(const MemoryBlock& block) {
+    if (!stream) return pm::NoError;  // no port row chosen since the start: dropped silently
+    return stream->WriteSysEx(0, block, 0);
 }
+
+bool midiout::outlong(const MemoryBlock& block) {
+    const int err = write(block);
+    if (err != pm::NoError) showWriteError(err);
+    return err == pm::NoError;
+}
+
+void showWriteError(int err) { host().messageBox(QStringLiteral("outlong error:") + QString::number(err)); }
 
 }  // namespace korvane

@@ -38,10 +38,17 @@ public:
     void Event_Change();
     void Event_Close();
     void Refresh();
-    void outlong(const MemoryBlock& block);
+    // Writes one message: PortMidi's code. A message is dropped without a word, and counts as
+    // no failure, while no port row has been chosen since the start.
+    int write(const MemoryBlock& block);
+    // write, with a refusal shown in a message box; true when the message was not refused.
+    bool outlong(const MemoryBlock& block);
 
 signals:
     void change1(korvane::midiout* chooser);
 };
+
+// The message box of a write that the output port refused.
+void showWriteError(int err);
 
 }  // namespace korvane

@@ -8,6 +8,7 @@
 #include "mainwindow/main.h"
 #include "midi/midi7d.h"
 #include "midi/midiio.h"
+#include "midi/midikit.h"
 
 namespace korvane::midisr {
 
@@ -48,7 +49,11 @@ void cmd7e(std::uint8_t cmd) {
     midiio::instance()->outlong(mb);
 }
 
-void midi8bit(MemoryBlock& mb) {
+namespace {
+
+// Completes a frame prepared as midi8bit takes it: header, packed groups, 0xF7, and the block cut
+// to the message's length.
+void completeFrame(MemoryBlock& mb) {
     mb.setByte(0, SysEx);
     mb.setByte(1, MainFamily);
     mb.setByte(2, values().midiidbyte);
@@ -60,6 +65,12 @@ void midi8bit(MemoryBlock& mb) {
     }
     mb.setByte(static_cast<std::size_t>(5 + n + g), EndOfSysEx);
     mb.setSize(static_cast<std::size_t>(6 + n + g));
+}
+
+}  // namespace
+
+void midi8bit(MemoryBlock& mb) {
+    completeFrame(mb);
     midiio::instance()->outlong(mb);
 }
 
@@ -77,7 +88,7 @@ void download_enable() {
     cmd7e(0x11);
 }
 
-bool binsend() {
+Sent binsend() {
     Values& v = values();
     MemoryBlock mb(40);
     mb.setByte(3, 0x04);
@@ -87,16 +98,19 @@ bool binsend() {
     // A block goes out whole or not at all: the device cannot tell a short block from the image's
     // last one, so a block cut by a failed read would end up as a wrong image it accepts.
     std::array<char, FirmwareBlock> block{};
-    if (count > 0 && stream->read(block.data(), count) != count) return false;
+    if (count > 0 && stream->read(block.data(), count) != count) return {Sent::NotRead};
     mb.setByte(4, static_cast<std::uint8_t>(count));
     for (std::int32_t i = 0; i < count; ++i)
         mb.setByte(payloadOffset(i), static_cast<std::uint8_t>(block[static_cast<std::size_t>(i)]));
+    completeFrame(mb);
+    // The count, the bar and the byte count show only what left. The caller tells the user of a
+    // refusal once its download is over.
+    if (const int err = midiio::instance()->send(mb); err != pm::NoError) return {Sent::NotWritten, err};
     v.sentlen += count;
     main* w = main::instance();
     w->pbar()->setValue(v.sentlen);
     w->DCount()->setText(QString::number(v.sentlen));
-    midi8bit(mb);
-    return true;
+    return {};
 }
 
 void h82m7(MemoryBlock& mb, std::int32_t start, std::int32_t m) {

@@ -32,9 +32,18 @@ void cmd7e(std::uint8_t cmd);
 void midi8bit(MemoryBlock& mb);
 void mb7esend(std::uint8_t cmd, const MemoryBlock& data);
 void download_enable();
-// Sends the next block, or the end marker once `imagelen` bytes went. False when the block could
-// not be read whole (a failed read, or a file that became shorter): then nothing is sent.
-bool binsend();
+// What became of a firmware block. Only a block that left is counted.
+struct Sent {
+    enum Outcome {
+        Left,
+        NotRead,     // not read whole (a failed read, or a file that became shorter): nothing written
+        NotWritten,  // refused by the output port; `error` holds PortMidi's code, shown to nobody yet
+    };
+    Outcome outcome = Left;
+    int error = 0;
+};
+// Sends the next block, or the end marker once `imagelen` bytes went.
+Sent binsend();
 void h82m7(MemoryBlock& mb, std::int32_t start, std::int32_t m);
 void m7h8(MemoryBlock& mb, std::int32_t m, std::int32_t source, std::int32_t target);
 void m72h8(MemoryBlock& mb);

@@ -7,13 +7,17 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <functional>
 #include <random>
 
+#include "app/host.h"
 #include "mainwindow/main.h"
 #include "midi/midiio.h"
 #include "midi/midisr.h"
@@ -471,6 +475,101 @@ TEST_F(Firmware, AFileThatCannotBeReadToItsEndAbortsTheDownload) {
     EXPECT_EQ(device.endMarkers, 1);
     EXPECT_EQ(device.received.back(), EndMarker);
     EXPECT_EQ(w().lcount()->text(), "Finished");
+}
+
+// A write that the output port refuses ends the download as Abort does, once, with one message
+// shown after it: no later block and no end marker go out, and the count, the bar and the device
+// hold only what left. Acknowledgements that come later find nothing to send.
+TEST_F(Firmware, AWriteThePortRefusesAbortsTheDownloadWithOneMessage) {
+    constexpr int HostError = -10000;  // PortMidi's code for a write that ALSA did not take
+    struct Case {
+        const char* name;
+        std::size_t length;
+        int acksBefore;                // acknowledged blocks before the fault
+        std::function<void()> fault;
+        int acksAfter;                 // then these, all waiting in one poll
+        std::size_t kept;              // bytes the device holds in the end
+    };
+    const std::vector<Case> cases = {
+        {"block 2 refused, then a late acknowledgement", 220, 0,
+         [&] { midi->failNextWrite(deviceOut, HostError); }, 2, 22},
+        {"only the end marker refused", 44, 1, [&] { midi->failNextWrite(deviceOut, HostError); }, 1, 44},
+        // Last: the port stays unplugged.
+        {"output lost with acknowledgements queued", 220, 1, [&] { midi->unplug(deviceOut); }, 4, 44},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetAfterADownload();
+        device.silent = true;
+        const Bytes image = counting(c.length);
+        enableAndChoose(files.write(QString(c.name) + ".bin", image));
+        desktop->messages.clear();
+        const int beeps = desktop->beeps;
+        const int acks = port().ackcnt;
+        w().kstart()->click();
+        for (int i = 0; i < c.acksBefore; ++i) ack();
+        c.fault();
+        for (int i = 0; i < c.acksAfter; ++i) midi->sendToProgram(deviceIn, Ack);
+        poll();
+
+        EXPECT_EQ(desktop->messages, QStringList{"outlong error:-10000"});
+        EXPECT_EQ(w().lcount()->text(), "Aborted");
+        EXPECT_EQ(desktop->beeps, beeps);
+        EXPECT_EQ(controls(), (Controls{false, false, false, true, false, true, false, false, false, false}));
+        EXPECT_EQ(w().DCount()->text(), QString::number(c.kept));
+        EXPECT_EQ(w().pbar()->value(), static_cast<int>(c.kept));
+        EXPECT_EQ(midisr::values().sentlen, static_cast<int>(c.kept));
+        EXPECT_TRUE(device.image == Bytes(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(c.kept)))
+            << "arrived " << device.image.size() << " bytes";
+        EXPECT_EQ(device.endMarkers, 0);
+        EXPECT_EQ(port().ackcnt, acks + c.acksBefore + c.acksAfter);
+    }
+}
+
+// The real message box runs an event loop of its own, in which the port window's input timer
+// goes on reading: the acknowledgements queued before it and those that come while it is up must
+// find the download over.
+TEST_F(Firmware, AcknowledgementsWhileTheRefusalIsShownSendNothing) {
+    Watchdog watchdog(60, "the message box was never closed");
+    device.silent = true;
+    const Bytes image = counting(220);
+    enableAndChoose(files.write("lost.bin", image));
+    w().kstart()->click();
+    ack();
+    setHost(std::make_unique<QtDesktopHost>());
+    desktop = nullptr;
+
+    const int expectedAcks = port().ackcnt + 3 + 2;
+    QStringList boxes;
+    QTimer answerer;
+    answerer.setInterval(10);
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible()) return;
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (!box->property("shownAt").isValid()) {
+            box->setProperty("shownAt", now);
+            boxes << box->text();
+            if (boxes.size() == 1)  // two more come in while the first box is up
+                for (int i = 0; i < 2; ++i) midi->sendToProgram(deviceIn, Ack);
+        }
+        // Closed once the input timer has read every acknowledgement behind it, or, where a box
+        // keeps the timer from reading on (a box opened from its own tick), after a while.
+        if (port().ackcnt >= expectedAcks || now - box->property("shownAt").toLongLong() > 5000) box->accept();
+    });
+    answerer.start();
+
+    midi->unplug(deviceOut);
+    for (int i = 0; i < 3; ++i) midi->sendToProgram(deviceIn, Ack);
+    poll();
+    answerer.stop();
+
+    EXPECT_EQ(boxes.join(" | "), "outlong error:-10000");
+    EXPECT_EQ(port().ackcnt, expectedAcks);
+    EXPECT_EQ(w().lcount()->text(), "Aborted");
+    EXPECT_EQ(w().DCount()->text(), "44");
+    EXPECT_FALSE(midisr::values().downfw);
+    EXPECT_TRUE(device.image == Bytes(image.begin(), image.begin() + 44));
 }
 
 // The image is the file as long as it was when "Start" was pressed: bytes added to it during the

@@ -1,6 +1,7 @@
 #include "virtualmidihost.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace korvane::test {
 namespace {
@@ -49,6 +50,10 @@ void VirtualMidiHost::unplug(int deviceId) {
 
 void VirtualMidiHost::failNextOpen(int deviceId, int code) {
     if (const int p = portOf(deviceId); p >= 0) ports_[p].failOpen = code;
+}
+
+void VirtualMidiHost::failNextWrite(int deviceId, int code) {
+    if (const int p = portOf(deviceId); p >= 0) ports_[p].failWrite = code;
 }
 
 void VirtualMidiHost::attach(DeviceModel* model, int inputId, int outputId) {
@@ -189,6 +194,7 @@ int VirtualMidiHost::writeSysEx(Handle stream, const std::uint8_t* bytes, std::s
     if (eox == bytes + size) return pm::BadData;  // PortMidi would read on past the end
     const Bytes message(bytes, eox + 1);
     port.written.push_back(message);
+    if (const std::optional<int> fail = std::exchange(port.failWrite, std::nullopt)) return *fail;
     // PortMidi hands a block to ALSA in 4-byte words and refuses one it cannot take: a first word
     // that begins with a data byte, or in a SysEx a later word that begins with a status byte
     // other than real time or F7; nothing of such a message reaches the cable (ALSA's encoder

@@ -34,6 +34,9 @@ public:
     void unplug(int deviceId);
     // Makes the next open of this index fail with `code`.
     void failNextOpen(int deviceId, int code);
+    // Makes the next write to this output port fail with `code` (PortMidi's -10000 for a host
+    // error): nothing of that message reaches the device; the writes after it go out again.
+    void failNextWrite(int deviceId, int code);
 
     // Connects a device: what the program writes to `outputId` reaches `model`, whose replies
     // (and whatever it send()s) arrive at `inputId` as the program's input events.
@@ -75,6 +78,7 @@ private:
         MidiDeviceDescription info;
         bool plugged = true;
         std::optional<int> failOpen;
+        std::optional<int> failWrite;
         std::vector<Bytes> written;
         DeviceModel* device = nullptr;
         int replyTo = -1;  // the port (internal number) the device answers on
