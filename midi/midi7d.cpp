@@ -10,6 +10,23 @@ namespace {
 constexpr std::uint8_t kSysexStart = 0xF0;
 constexpr std::uint8_t kSetupFamily = 0x7D;
 constexpr std::uint8_t kSysexEnd = 0xF7;
+constexpr std::int32_t kFrameBytes = 5;  // F0, family, device ID, command, F7
+constexpr std::int32_t kOptionValues = 1;   // 0x2C: the option byte
+constexpr std::int32_t kWendelValues = 5;   // 0x2D: link, configuration, format, two output masks
+constexpr std::int32_t kWendelEchoed = 3;   // of these, the first three go back to the unit as they are
+
+// Whether a reply carries, before its F7, the payload values its handler reads. A short one (from
+// a unit that answers short, or a loopback port returning the program's own request) would have
+// its F7, or the zeros behind it in the buffer, read as settings.
+bool carries(std::int32_t count, std::int32_t values) { return count - kFrameBytes >= values; }
+
+// Values that are sent back to the unit unchanged must be data bytes: a byte of 0x80 or more
+// inside a message would end it on the cable.
+bool dataBytes(const MemoryBlock& mb, std::int32_t values) {
+    for (std::int32_t i = 0; i < values; ++i)
+        if (mb.Byte(static_cast<std::size_t>(4 + i)) >= 0x80) return false;
+    return true;
+}
 }  // namespace
 
 void cmd7d(std::uint8_t cmd) {
@@ -35,14 +52,14 @@ void midistring7d(const QByteArray& s, std::uint8_t cmd) {
     midiio::instance()->outlong(MemoryBlock(std::vector<std::uint8_t>(first, first + message.size())));
 }
 
-QString parsemidi7d(MemoryBlock& mb, std::int32_t /*count*/) {
+QString parsemidi7d(MemoryBlock& mb, std::int32_t count) {
     const std::uint8_t cmd = mb.Byte(3);
     switch (cmd) {
         case 0x2C:
-            main::instance()->Updvessasu(mb);
+            if (carries(count, kOptionValues)) main::instance()->Updvessasu(mb);
             return QStringLiteral("vessa(delka) su");
         case 0x2D:
-            main::instance()->Updwendelsu(mb);
+            if (carries(count, kWendelValues) && dataBytes(mb, kWendelEchoed)) main::instance()->Updwendelsu(mb);
             return QStringLiteral("wendel su");
         case 0x0B: return QStringLiteral("nv ram 1");
         case 0x0E: return QStringLiteral("trim 9-16");

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <random>
 
 #include "mainwindow/main.h"
@@ -153,7 +155,21 @@ TEST_F(ParseFuzz, RandomAndMalformedInputNeverFailsTheParser) {
             ASSERT_LE(midisr::values().sysxlen, 128);
             ++fed;
         }
+        window().Timer();  // what a reply scheduled goes out
     }
+
+    // Whatever came in, each setup message the program wrote went out whole: no byte of a reply
+    // ended up inside one as its end, or as anything else but a data byte.
+    const std::map<std::uint8_t, std::size_t> setupLength = {{0x2C, 5}, {0x2D, 5}, {0x2E, 6}, {0x2F, 11}};
+    std::size_t settings = 0;
+    for (const Bytes& m : midi->written(deviceOut)) {
+        if (m.size() < 4 || m[1] != 0x7D) continue;
+        ++settings;
+        ASSERT_TRUE(setupLength.count(m[3])) << hex(m);
+        EXPECT_EQ(m.size(), setupLength.at(m[3])) << hex(m);
+        EXPECT_TRUE(std::all_of(m.begin() + 1, m.end() - 1, [](std::uint8_t b) { return b < 0x80; })) << hex(m);
+    }
+    EXPECT_GT(settings, 100u);
 
     // The generator reached the replies it means to: acknowledgements were parsed and counted.
     EXPECT_GT(port().ackcnt, 10000);

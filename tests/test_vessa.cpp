@@ -76,7 +76,6 @@ TEST_F(MonitorTabs, ReplyIsShownWithoutEcho) {
         {"F0 7D 7F 2C 00 F7", {false, false, false, false, false, false}},
         {"F0 7D 7F 2C 75 F7", {true, false, true, false, true, false}},  // high bits ignored
         {"F0 7D 7F 2C 0F 7F 7F F7", {true, true, true, true, true, true}},  // further bytes ignored
-        {"F0 7D 7F 2C F7", {true, true, true, false, true, true}},  // short: its own F7 is read as the byte
     };
     for (const Case& c : cases) {
         deliver(hex(c.reply));
@@ -85,8 +84,8 @@ TEST_F(MonitorTabs, ReplyIsShownWithoutEcho) {
         EXPECT_THAT(receivedHex(), ElementsAre()) << c.reply;
     }
     // The boxes still send after a reply.
-    window().cb2x71()->setChecked(true);
-    EXPECT_THAT(receivedHex(), ElementsAre("F0 7D 7F 2E 0F F7"));
+    window().cb2x71()->setChecked(false);
+    EXPECT_THAT(receivedHex(), ElementsAre("F0 7D 7F 2E 07 F7"));
 }
 
 TEST_F(MonitorTabs, HighBitsOfTheOptionByteAreIgnored) {

@@ -403,19 +403,6 @@ TEST_F(WendelTab, UnknownConfigurationAndFormatChangeNoName) {
     }
 }
 
-// A reply too short for its fields reads its own end byte and the zeros behind it.
-TEST_F(WendelTab, ShortReplyReadsWhatTheBufferHolds) {
-    list->item(0, 1)->setText("typed");
-    deliver(hex("F0 7D 7F 2D 01 F7"));  // link 1, then the F7 as configuration
-    EXPECT_EQ(window().eewendel, 1);
-    EXPECT_EQ(window().fwendel, 0xF7);
-    EXPECT_EQ(window().puwendel()->currentIndex(), 0);
-    EXPECT_EQ(names()[0], "typed");
-    EXPECT_EQ(mutes(), std::vector<bool>(8, true));
-    EXPECT_FALSE(window().kwendelsw()->lit);
-    EXPECT_FALSE(window().wendelupdate);
-}
-
 TEST_F(WendelTab, FlagIsClearedEvenWhenTheReplyCannotBeRead) {
     MemoryBlock tooShort{0xF0, 0x7D, 0x7F, 0x2D, 0x01, 0x02, 0x05};
     EXPECT_THROW(window().Updwendelsu(tooShort), OutOfBoundsException);
