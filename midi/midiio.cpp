@@ -191,12 +191,21 @@ void midiio::sendmidi_Action() {
     const QString t = midistring()->text();
     if (t.isEmpty()) return;
     // One pass over the text by position: cutting the head off at each blank would copy the rest
-    // of the text once per token. Each blank ends a token, so two blanks in a row give an empty
-    // token (00); a blank at the very end ends the last one and starts none.
-    QStringView text(t);
-    if (text.endsWith(u' ')) text.chop(1);
+    // of the text once per token. Each separator ends a token, so two in a row give an empty token
+    // (00); one at the very end ends the last token and starts none. A paste keeps its line breaks
+    // and tabs, which the field draws as blanks, so they part bytes as blanks do; CR LF is one.
+    const QStringView text(t);
+    const qsizetype n = text.size();
     std::vector<std::uint8_t> bytes;
-    for (const QStringView token : text.tokenize(u' ')) bytes.push_back(hexToken(token));
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r') continue;
+        bytes.push_back(hexToken(text.sliced(start, i - start)));
+        if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n') ++i;
+        start = i + 1;
+    }
+    if (start < n) bytes.push_back(hexToken(text.sliced(start)));
     instance()->outlong(MemoryBlock(std::move(bytes)));
 }
 

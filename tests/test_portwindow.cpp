@@ -8,8 +8,10 @@
 #include <vector>
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFile>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -561,6 +563,30 @@ TEST_F(PortWindow, TestSenderSendsOneByteForEachToken) {
     w.midistring()->setText("F0 7E");
     QTest::mouseClick(w.sendmidi(), Qt::LeftButton);
     EXPECT_EQ(w.eListout()->row(0), "Output: Long Data F0 7E ");
+}
+
+TEST_F(PortWindow, PastedLineBreaksAndTabsPartBytesAsBlanksDo) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"F0 7E 7F 33\n00 F7", "F0 7E 7F 33 00 F7"},
+        {"F0 7E 7F 33\r\n00 F7", "F0 7E 7F 33 00 F7"},  // CR LF is one break
+        {"F0 7E 7F 33\r00 F7", "F0 7E 7F 33 00 F7"},
+        {"F0\t7E\t7F 33 00\tF7", "F0 7E 7F 33 00 F7"},
+        {"F0 7E 7F 33 00 F7\r\n", "F0 7E 7F 33 00 F7"},  // a break at the end starts no byte
+        {"F0 7E\n\n7F F7", "F0 7E 00 7F F7"},            // two in a row give 00, as two blanks do
+        {"F0 7E\r\n\r\n7F F7", "F0 7E 00 7F F7"},
+        {"F0 7E \t7F F7", "F0 7E 00 7F F7"},
+    };
+    midiio& w = openWithDevice();
+    for (const auto& [pasted, received] : cases) {
+        QGuiApplication::clipboard()->setText(QString::fromUtf8(pasted));
+        w.midistring()->clear();
+        w.midistring()->setFocus();
+        QTest::keyClick(w.midistring(), Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(w.midistring()->text(), QString::fromUtf8(pasted)) << "the field keeps what was pasted";
+        QTest::mouseClick(w.sendmidi(), Qt::LeftButton);
+        EXPECT_EQ(takeReceived(), std::vector<Bytes>{hex(received)}) << '"' << pasted << '"';
+    }
+    EXPECT_TRUE(desktop->messages.isEmpty()) << desktop->messages.join('|').toStdString();
 }
 
 TEST_F(PortWindow, TestSenderTakesATextOfAnyLength) {
