@@ -250,13 +250,17 @@ protected:
         return found;
     }
 
-    // One press of "View Comms" in the launcher; its report of the port window afterwards.
-    std::string pressViewComms() {
+    // One command to the launcher; its report afterwards, the line starting with `report`.
+    std::string tell(const std::string& command, const std::string& report) {
         std::string seen;
-        if (write(program_.in, "press\n", 6) != 6) return "no press";
-        if (!waitForLine(program_.out, "port window", 20s, seen)) return "no report: " + seen;
-        return seen.substr(seen.rfind("port window"));
+        const std::string line = command + "\n";
+        if (write(program_.in, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return "not sent";
+        if (!waitForLine(program_.out, report, 20s, seen)) return "no report: " + seen;
+        return seen.substr(seen.rfind(report));
     }
+
+    // One press of "View Comms" in the launcher; its report of the port window afterwards.
+    std::string pressViewComms() { return tell("press", "port window"); }
 
     bool shown(Window w) {
         XWindowAttributes a{};
@@ -312,7 +316,7 @@ TEST_F(XDesktop, TheMainWindowStaysDuringADownload) {
 
 TEST_F(XDesktop, APortWindowMinimisedByTheWindowManagerComesBackWithTheNextPress) {
     startWindowManager();
-    run(KORVANE_LAUNCHER, {"--view-comms"});
+    run(KORVANE_LAUNCHER);
     std::string seen;
     ASSERT_TRUE(waitForLine(program_.out, "started", 20s, seen)) << seen;
     const char* title = "Select Midi Input and Output Ports";
