@@ -48,7 +48,11 @@ wpopup* wpopup::existing() { return single; }
 
 void wpopup::destroyInstance() { delete single.data(); }
 
-wpopup::wpopup() {
+// Owned by the main window, which it blocks while open: the window manager minimises and restores
+// the two together, so the main window is never left in sight, blocked, with the chooser hidden.
+// Being owned also takes it down with the main window. The move before each show keeps it at the
+// mouse pointer rather than centred on its owner.
+wpopup::wpopup() : QDialog(main::instance()) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Trim O/P"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |

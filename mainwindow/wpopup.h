@@ -1,6 +1,6 @@
 #pragma once
 // The trim chooser: 17 trim values from -4dB to 4dB; "Assign" hands the chosen text to the main
-// window. Its close box destroys it; the next use creates it again.
+// window, which owns it. Its close box destroys it; the next use creates it again.
 #include <QComboBox>
 #include <QDialog>
 #include <QPushButton>

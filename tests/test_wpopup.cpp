@@ -1,8 +1,10 @@
-// The trim chooser: its rows, its window, its buttons, and its life across hide, show and close.
+// The trim chooser: its rows, its window, its buttons, and its life across hide, show and close,
+// and with the main window that owns it.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 
 #include "mainwindow/main.h"
@@ -122,6 +124,14 @@ TEST_F(TrimChooser, CloseBoxDiscardsItAndTheNextClickBuildsANewOne) {
     EXPECT_EQ(rows(again->dbmenu()), kTrims);
     EXPECT_EQ(again->dbmenu()->currentIndex(), 14);
     QTest::mouseClick(again->kcancel(), Qt::LeftButton);
+}
+
+TEST_F(TrimChooser, IsTakenDownWithTheMainWindow) {
+    QPointer<wpopup> w = openFor(0);
+    main::destroyInstance();
+    EXPECT_TRUE(w.isNull());
+    EXPECT_EQ(wpopup::existing(), nullptr);
+    wpopup::destroyInstance();  // as shut-down does: nothing is left to take down
 }
 
 }  // namespace

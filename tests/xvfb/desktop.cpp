@@ -2,10 +2,12 @@
 // requests as a window manager sends them: a WM_DELETE_WINDOW message to the main window of the
 // built program; without a download the program quits with exit code 0, during a download the
 // window stays and the program runs on. Minimising under a real window manager (openbox): the
-// port window minimised by the desktop comes back with the next press of "View Comms". Placement,
-// on screens of several sizes, with openbox and without a window manager: the main window opens
-// one window-width right of where a new window goes, as far as the screen's free area allows,
-// frame included, and stays where the user then moves it.
+// port window minimised by the desktop comes back with the next press of "View Comms"; the trim
+// chooser, opened at the pointer from a Trim cell, takes the main window it blocks along when
+// minimised, and both come back when the main window is activated. Placement, on screens of
+// several sizes, with openbox and without a window manager: the main window opens one
+// window-width right of where a new window goes, as far as the screen's free area allows, frame
+// included, and stays where the user then moves it.
 #include <gtest/gtest.h>
 // After GoogleTest: Xlib defines macros (None, Bool, Status) that its headers would trip over.
 #include <X11/Xatom.h>
@@ -250,17 +252,34 @@ protected:
         return found;
     }
 
-    // One press of "View Comms" in the launcher; its report of the port window afterwards.
-    std::string pressViewComms() {
+    // One command to the launcher; its report afterwards, the line starting with `report`.
+    std::string tell(const std::string& command, const std::string& report) {
         std::string seen;
-        if (write(program_.in, "press\n", 6) != 6) return "no press";
-        if (!waitForLine(program_.out, "port window", 20s, seen)) return "no report: " + seen;
-        return seen.substr(seen.rfind("port window"));
+        const std::string line = command + "\n";
+        if (write(program_.in, line.data(), line.size()) != static_cast<ssize_t>(line.size())) return "not sent";
+        if (!waitForLine(program_.out, report, 20s, seen)) return "no report: " + seen;
+        return seen.substr(seen.rfind(report));
     }
+
+    // One press of "View Comms" in the launcher; its report of the port window afterwards.
+    std::string pressViewComms() { return tell("press", "port window"); }
 
     bool shown(Window w) {
         XWindowAttributes a{};
         return XGetWindowAttributes(dpy_, w, &a) && a.map_state == IsViewable;
+    }
+
+    // What a taskbar sends when the user clicks a window's entry.
+    void activate(Window w) {
+        XEvent e{};
+        e.xclient.type = ClientMessage;
+        e.xclient.window = w;
+        e.xclient.message_type = XInternAtom(dpy_, "_NET_ACTIVE_WINDOW", False);
+        e.xclient.format = 32;
+        e.xclient.data.l[0] = 2;  // a request on the user's behalf, from a pager or taskbar
+        e.xclient.data.l[1] = CurrentTime;
+        XSendEvent(dpy_, DefaultRootWindow(dpy_), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+        XFlush(dpy_);
     }
 
     // What a window manager sends for Alt+F4 or its Close command.
@@ -312,7 +331,7 @@ TEST_F(XDesktop, TheMainWindowStaysDuringADownload) {
 
 TEST_F(XDesktop, APortWindowMinimisedByTheWindowManagerComesBackWithTheNextPress) {
     startWindowManager();
-    run(KORVANE_LAUNCHER, {"--view-comms"});
+    run(KORVANE_LAUNCHER);
     std::string seen;
     ASSERT_TRUE(waitForLine(program_.out, "started", 20s, seen)) << seen;
     const char* title = "Select Midi Input and Output Ports";
@@ -333,6 +352,53 @@ TEST_F(XDesktop, APortWindowMinimisedByTheWindowManagerComesBackWithTheNextPress
 
     EXPECT_EQ(pressViewComms(), "port window: closed\n");
     EXPECT_TRUE(eventually([&] { return !shown(port); })) << "still shown";
+}
+
+TEST_F(XDesktop, TheTrimChooserMinimisedByTheWindowManagerTakesTheMainWindowAlongAndComesBackWithIt) {
+    startWindowManager();
+    run(KORVANE_LAUNCHER);
+    std::string seen;
+    ASSERT_TRUE(waitForLine(program_.out, "started", 20s, seen)) << seen;
+    const Window main = findWindow("Dadozuru4", 20s);
+    ASSERT_NE(main, 0u) << "the main window did not show";
+    ASSERT_TRUE(eventually([&] { return wmState(main) == NormalState; }));
+    waitForWindowManager();
+
+    const std::string report = tell("trim", "trim chooser");
+    int pointerX = 0, pointerY = 0;
+    ASSERT_EQ(std::sscanf(report.c_str(), "trim chooser: open, pointer at %d,%d", &pointerX, &pointerY), 2)
+        << report;
+    const Window chooser = findWindow("Trim O/P", 20s);
+    ASSERT_NE(chooser, 0u) << "the chooser did not show";
+    ASSERT_TRUE(eventually([&] { return wmState(chooser) == NormalState; }));
+    // Its frame stands at the mouse pointer, not centred on the main window.
+    const auto framedAt = [&] {
+        const std::vector<long> extents =
+            property(chooser, XInternAtom(dpy_, "_NET_FRAME_EXTENTS", False), XA_CARDINAL);
+        Window child = 0;
+        int x = 0, y = 0;
+        if (extents.size() != 4 ||
+            !XTranslateCoordinates(dpy_, chooser, DefaultRootWindow(dpy_), 0, 0, &x, &y, &child))
+            return std::string("no frame");
+        return std::to_string(x - extents[0]) + "," + std::to_string(y - extents[2]);
+    };
+    const std::string pointer = std::to_string(pointerX) + "," + std::to_string(pointerY);
+    EXPECT_TRUE(eventually([&] { return framedAt() == pointer; }))
+        << framedAt() << " for the pointer at " << pointer;
+
+    // The chooser's minimise button. The main window, which the chooser blocks, must not stay in
+    // sight without it: nothing there would answer the user, and nothing would bring the chooser
+    // back.
+    XIconifyWindow(dpy_, chooser, DefaultScreen(dpy_));
+    XFlush(dpy_);
+    ASSERT_TRUE(eventually([&] { return wmState(chooser) == IconicState && !shown(chooser); })) << "not minimised";
+    EXPECT_TRUE(eventually([&] { return wmState(main) == IconicState && !shown(main); }))
+        << "the main window is left shown";
+
+    // The main window's taskbar entry brings both back.
+    activate(main);
+    EXPECT_TRUE(eventually([&] { return wmState(main) == NormalState && shown(main); })) << "main window";
+    EXPECT_TRUE(eventually([&] { return wmState(chooser) == NormalState && shown(chooser); })) << "chooser";
 }
 
 // A window's rectangle on the screen.

@@ -2,19 +2,25 @@
 // place of the Qt one: message boxes are kept instead of shown, and the firmware file dialog is
 // answered with the file named on the command line. Given a file, it starts a download the way a
 // user does (Enable, File, Start) and says so on its standard output; every close request the
-// main window gets is reported there once the window has handled it. Given "--view-comms", it
-// presses "View Comms" for each line read on its standard input and reports the port window's
-// state after each press.
+// main window gets is reported there once the window has handled it. Without a file, it reads
+// commands on its standard input, one a line: "press" presses "View Comms" and reports the port
+// window's state; "trim" clicks the "Wendel" tab and then the first Trim cell of its list, as a
+// user does, and reports the trim chooser's state and where the mouse pointer was.
 #include <unistd.h>
 
 #include <QCloseEvent>
 #include <QSocketNotifier>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "app/app.h"
 #include "mainwindow/main.h"
+#include "mainwindow/wpopup.h"
 #include "midi/midiio.h"
 #include "midi/midisr.h"
 #include "recordinghost.h"
@@ -40,6 +46,36 @@ public:
     }
 };
 
+void pressViewComms(korvane::main* window) {
+    window->kview()->click();
+    QTimer::singleShot(0, window, [] {
+        const korvane::midiio* port = korvane::midiio::instance();
+        say(!port->fvisible ? "port window: closed"
+            : port->isMinimized() ? "port window: open, minimised"
+                                  : "port window: open");
+    });
+}
+
+// Left clicks where a user aims: on the tab's title, then in the middle of the cell, with the
+// mouse pointer (as the desktop host reports it) there.
+void openTrimChooser(korvane::main* window, korvane::test::RecordingHost* desktop) {
+    constexpr int kTrimColumn = 2;
+    QTabBar* tabs = window->TabPanel1()->tabBar();
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i) == QStringLiteral("Wendel"))
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
+    QTableWidget* list = window->lb_wendel();
+    const QPoint cell = list->visualItemRect(list->item(0, kTrimColumn)).center();
+    desktop->mouse = list->viewport()->mapToGlobal(cell);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell);
+    QTimer::singleShot(0, window, [pointer = desktop->mouse] {
+        const korvane::wpopup* chooser = korvane::wpopup::existing();
+        const QByteArray open =
+            QStringLiteral("trim chooser: open, pointer at %1,%2").arg(pointer.x()).arg(pointer.y()).toLatin1();
+        say(chooser && chooser->isVisible() ? open.constData() : "trim chooser: closed");
+    });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -47,30 +83,28 @@ int main(int argc, char** argv) {
     auto recording = std::make_unique<korvane::test::RecordingHost>();
     korvane::test::RecordingHost* desktop = recording.get();
     korvane::setHost(std::move(recording));
-    const QString argument = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    const bool viewComms = argument == QStringLiteral("--view-comms");
-    const QString image = viewComms ? QString() : argument;
+    const QString image = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
 
     app.startUp();
     CloseReport report;
     korvane::main* window = korvane::main::instance();
     window->installEventFilter(&report);
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    input.setEnabled(viewComms);
-    QObject::connect(&input, &QSocketNotifier::activated, window, [window, &input] {
-        char line[64];
-        const ssize_t n = read(STDIN_FILENO, line, sizeof line);
+    input.setEnabled(image.isEmpty());
+    std::string pending;  // what has been read of a command not yet ended
+    QObject::connect(&input, &QSocketNotifier::activated, window, [window, desktop, &input, &pending] {
+        char buffer[64];
+        const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
         if (n <= 0) {
             input.setEnabled(false);
             return;
         }
-        window->kview()->click();
-        QTimer::singleShot(0, window, [] {
-            const korvane::midiio* port = korvane::midiio::instance();
-            say(!port->fvisible ? "port window: closed"
-                : port->isMinimized() ? "port window: open, minimised"
-                                      : "port window: open");
-        });
+        pending.append(buffer, static_cast<std::size_t>(n));
+        for (std::size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
+            const std::string command = pending.substr(0, end);
+            if (command == "press") pressViewComms(window);
+            if (command == "trim") openTrimChooser(window, desktop);
+        }
     });
     QTimer::singleShot(0, window, [window, desktop, image] {
         if (image.isEmpty()) {
