@@ -20,7 +20,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <initializer_list>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -186,13 +188,7 @@ protected:
     bool answers(std::chrono::milliseconds limit) {
         const Window probe = XCreateSimpleWindow(dpy_, DefaultRootWindow(dpy_), 0, 0, 10, 10, 0, 0, 0);
         const Atom extents = XInternAtom(dpy_, "_NET_FRAME_EXTENTS", False);
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = probe;
-        e.xclient.message_type = XInternAtom(dpy_, "_NET_REQUEST_FRAME_EXTENTS", False);
-        e.xclient.format = 32;
-        XSendEvent(dpy_, DefaultRootWindow(dpy_), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
-        XFlush(dpy_);
+        clientMessage(DefaultRootWindow(dpy_), probe, "_NET_REQUEST_FRAME_EXTENTS", {}, ToWindowManager);
         const bool answered = eventually([&] { return property(probe, extents, XA_CARDINAL).size() == 4; }, limit);
         XDestroyWindow(dpy_, probe);
         return answered;
@@ -271,27 +267,27 @@ protected:
 
     // What a taskbar sends when the user clicks a window's entry.
     void activate(Window w) {
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = w;
-        e.xclient.message_type = XInternAtom(dpy_, "_NET_ACTIVE_WINDOW", False);
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = 2;  // a request on the user's behalf, from a pager or taskbar
-        e.xclient.data.l[1] = CurrentTime;
-        XSendEvent(dpy_, DefaultRootWindow(dpy_), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
-        XFlush(dpy_);
+        // Source 2: a request on the user's behalf, from a pager or taskbar.
+        clientMessage(DefaultRootWindow(dpy_), w, "_NET_ACTIVE_WINDOW", {2, CurrentTime}, ToWindowManager);
     }
 
     // What a window manager sends for Alt+F4 or its Close command.
     void sendDeleteWindow(Window w) {
+        clientMessage(w, w, "WM_PROTOCOLS",
+                      {static_cast<long>(XInternAtom(dpy_, "WM_DELETE_WINDOW", False)), CurrentTime}, NoEventMask);
+    }
+
+    static constexpr long ToWindowManager = SubstructureRedirectMask | SubstructureNotifyMask;
+
+    // A client message of `type` about window `about`, with up to five items, sent to `to`.
+    void clientMessage(Window to, Window about, const char* type, std::initializer_list<long> items, long mask) {
         XEvent e{};
         e.xclient.type = ClientMessage;
-        e.xclient.window = w;
-        e.xclient.message_type = XInternAtom(dpy_, "WM_PROTOCOLS", False);
+        e.xclient.window = about;
+        e.xclient.message_type = XInternAtom(dpy_, type, False);
         e.xclient.format = 32;
-        e.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy_, "WM_DELETE_WINDOW", False));
-        e.xclient.data.l[1] = CurrentTime;
-        XSendEvent(dpy_, w, False, NoEventMask, &e);
+        std::copy(items.begin(), items.end(), e.xclient.data.l);
+        XSendEvent(dpy_, to, False, mask, &e);
         XFlush(dpy_);
     }
 
@@ -478,16 +474,8 @@ protected:
 
     // What a pager or the user's drag asks of the window manager: the frame of `client` to x, y.
     void moveFrame(Window client, int x, int y) {
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = client;
-        e.xclient.message_type = XInternAtom(dpy_, "_NET_MOVERESIZE_WINDOW", False);
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = NorthWestGravity | 1 << 8 | 1 << 9 | 2 << 12;  // x and y given, by the user
-        e.xclient.data.l[1] = x;
-        e.xclient.data.l[2] = y;
-        XSendEvent(dpy_, DefaultRootWindow(dpy_), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
-        XFlush(dpy_);
+        const long flags = NorthWestGravity | 1 << 8 | 1 << 9 | 2 << 12;  // x and y given, by the user
+        clientMessage(DefaultRootWindow(dpy_), client, "_NET_MOVERESIZE_WINDOW", {flags, x, y}, ToWindowManager);
     }
 };
 
