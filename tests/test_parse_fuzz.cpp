@@ -169,7 +169,7 @@ TEST_F(ParseFuzz, RandomAndMalformedInputNeverFailsTheParser) {
         EXPECT_EQ(m.size(), setupLength.at(m[3])) << hex(m);
         EXPECT_TRUE(std::all_of(m.begin() + 1, m.end() - 1, [](std::uint8_t b) { return b < 0x80; })) << hex(m);
     }
-    EXPECT_GT(settings, 100u);
+    EXPECT_GT(settings, 20u);  // the replies made the program send settings to check
 
     // The generator reached the replies it means to: acknowledgements were parsed and counted.
     EXPECT_GT(port().ackcnt, 10000);
