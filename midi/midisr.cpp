@@ -102,14 +102,24 @@ Sent binsend() {
     mb.setByte(4, static_cast<std::uint8_t>(count));
     for (std::int32_t i = 0; i < count; ++i)
         mb.setByte(payloadOffset(i), static_cast<std::uint8_t>(block[static_cast<std::size_t>(i)]));
-    completeFrame(mb);
-    // The count, the bar and the byte count show only what left. The caller tells the user of a
-    // refusal once its download is over.
-    if (const int err = midiio::instance()->send(mb); err != pm::NoError) return {Sent::NotWritten, err};
-    v.sentlen += count;
+    // Counted and shown first, written last, as it always was: what runs between the write and the
+    // input timer's next look decides whether the acknowledgement is read in the same pass, so
+    // moving the write earlier would change the download's pace.
     main* w = main::instance();
+    const int bar = w->pbar()->value();
+    const QString shown = w->DCount()->text();
+    v.sentlen += count;
     w->pbar()->setValue(v.sentlen);
     w->DCount()->setText(QString::number(v.sentlen));
+    completeFrame(mb);
+    if (const int err = midiio::instance()->send(mb); err != pm::NoError) {
+        // Taken back before anything is painted: only what left is ever counted or shown. The
+        // caller tells the user once its download is over.
+        v.sentlen -= count;
+        w->pbar()->setValue(bar);
+        w->DCount()->setText(shown);
+        return {Sent::NotWritten, err};
+    }
     return {};
 }
 
