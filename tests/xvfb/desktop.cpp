@@ -381,15 +381,32 @@ TEST_F(XDesktop, TheTrimChooserMinimisedByTheWindowManagerTakesTheMainWindowAlon
     const std::string pointer = std::to_string(pointerX) + "," + std::to_string(pointerY);
     EXPECT_TRUE(eventually([&] { return framedAt() == pointer; }))
         << framedAt() << " for the pointer at " << pointer;
+    // The program's own requests for the new window (its activation) are handled before ours.
+    waitForWindowManager();
 
-    // The chooser's minimise button. The main window, which the chooser blocks, must not stay in
-    // sight without it: nothing there would answer the user, and nothing would bring the chooser
-    // back.
-    XIconifyWindow(dpy_, chooser, DefaultScreen(dpy_));
-    XFlush(dpy_);
-    ASSERT_TRUE(eventually([&] { return wmState(chooser) == IconicState && !shown(chooser); })) << "not minimised";
-    EXPECT_TRUE(eventually([&] { return wmState(main) == IconicState && !shown(main); }))
-        << "the main window is left shown";
+    // The chooser's minimise button. The main window, which the chooser blocks, must never stay
+    // in sight without it: nothing there would answer the user, and nothing would bring the chooser
+    // back. Now and then, under load, openbox gives the main window the focus while it minimises
+    // the two, Qt passes the focus on to the modal chooser, and both come back together; the
+    // button is then pressed again, as a user would.
+    std::string states, last;  // the two windows' states (chooser/main), as they change
+    bool apart = false;
+    auto pressed = Clock::now() - 1h;
+    const bool minimised = eventually([&] {
+        const std::optional<long> c = wmState(chooser), m = wmState(main);
+        const std::string now = std::to_string(c.value_or(-1)) + "/" + std::to_string(m.value_or(-1));
+        if (now != last) states += now + " ";
+        last = now;
+        apart = apart || (c == IconicState && m == NormalState);
+        if (c == NormalState && Clock::now() - pressed > 1s) {
+            XIconifyWindow(dpy_, chooser, DefaultScreen(dpy_));
+            XFlush(dpy_);
+            pressed = Clock::now();
+        }
+        return c == IconicState && m == IconicState && !shown(chooser) && !shown(main);
+    });
+    EXPECT_TRUE(minimised) << "states seen: " << states;
+    EXPECT_FALSE(apart) << "the main window was left shown: " << states;
 
     // The main window's taskbar entry brings both back.
     activate(main);

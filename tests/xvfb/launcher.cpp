@@ -68,12 +68,15 @@ void openTrimChooser(korvane::main* window, korvane::test::RecordingHost* deskto
     const QPoint cell = list->visualItemRect(list->item(0, kTrimColumn)).center();
     desktop->mouse = list->viewport()->mapToGlobal(cell);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell);
-    QTimer::singleShot(0, window, [pointer = desktop->mouse] {
-        const korvane::wpopup* chooser = korvane::wpopup::existing();
-        const QByteArray open =
-            QStringLiteral("trim chooser: open, pointer at %1,%2").arg(pointer.x()).arg(pointer.y()).toLatin1();
-        say(chooser && chooser->isVisible() ? open.constData() : "trim chooser: closed");
-    });
+    // Reported once the chooser has the focus: by then the program has sent the window manager all
+    // it asks for the new window (Qt asks for its activation only once the window is mapped), so
+    // what the test sends next comes after that.
+    korvane::wpopup* chooser = korvane::wpopup::existing();
+    const bool open = chooser && chooser->isVisible() && QTest::qWaitForWindowActive(chooser);
+    const QPoint pointer = desktop->mouse;
+    const QByteArray report =
+        QStringLiteral("trim chooser: open, pointer at %1,%2").arg(pointer.x()).arg(pointer.y()).toLatin1();
+    say(open ? report.constData() : "trim chooser: closed");
 }
 
 }  // namespace
