@@ -10,10 +10,10 @@ namespace {
 constexpr std::uint8_t kSysexStart = 0xF0;
 constexpr std::uint8_t kSetupFamily = 0x7D;
 constexpr std::uint8_t kSysexEnd = 0xF7;
-constexpr std::int32_t kFrameBytes = 5;  // F0, family, device ID, command, F7
-constexpr std::int32_t kOptionValues = 1;   // 0x2C: the option byte
-constexpr std::int32_t kWendelValues = 5;   // 0x2D: link, configuration, format, two output masks
-constexpr std::int32_t kWendelEchoed = 3;   // of these, the first three go back to the unit as they are
+constexpr std::int32_t kFrameBytes = 5;    // F0, family, device ID, command, F7
+constexpr std::int32_t kOptionValues = 1;  // 0x2C: the option byte
+constexpr std::int32_t kWendelValues = 5;  // 0x2D: link, configuration, format, two output masks
+constexpr std::int32_t kWendelEchoed = 3;  // of these, the first three go back to the unit as they are
 
 // Whether a reply carries, before its F7, the payload values its handler reads. A short one (from
 // a unit that answers short, or a loopback port returning the program's own request) would have

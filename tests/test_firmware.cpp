@@ -485,15 +485,15 @@ TEST_F(Firmware, AWriteThePortRefusesAbortsTheDownloadWithOneMessage) {
     struct Case {
         const char* name;
         std::size_t length;
-        int acksBefore;                // acknowledged blocks before the fault
+        int acksBefore;  // acknowledged blocks before the fault
         std::function<void()> fault;
-        int acksAfter;                 // then these, all waiting in one poll
-        std::size_t kept;              // bytes the device holds in the end
+        int acksAfter;     // then these, all waiting in one poll
+        std::size_t kept;  // bytes the device holds in the end
     };
+    const auto refuseNextWrite = [&] { midi->failNextWrite(deviceOut, HostError); };
     const std::vector<Case> cases = {
-        {"block 2 refused, then a late acknowledgement", 220, 0,
-         [&] { midi->failNextWrite(deviceOut, HostError); }, 2, 22},
-        {"only the end marker refused", 44, 1, [&] { midi->failNextWrite(deviceOut, HostError); }, 1, 44},
+        {"block 2 refused, then a late acknowledgement", 220, 0, refuseNextWrite, 2, 22},
+        {"only the end marker refused", 44, 1, refuseNextWrite, 1, 44},
         // Last: the port stays unplugged.
         {"output lost with acknowledgements queued", 220, 1, [&] { midi->unplug(deviceOut); }, 4, 44},
     };

@@ -22,10 +22,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <initializer_list>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -113,6 +113,13 @@ bool waitForLine(int fd, const std::string& start, std::chrono::milliseconds lim
     }
     return false;
 }
+
+// A window's rectangle on the screen.
+struct Rect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+void PrintTo(const Rect& r, std::ostream* os) { *os << r.width << "x" << r.height << "+" << r.x << "+" << r.y; }
 
 class XDesktop : public ::testing::Test {
 protected:
@@ -265,6 +272,23 @@ protected:
         return XGetWindowAttributes(dpy_, w, &a) && a.map_state == IsViewable;
     }
 
+    // The outer rectangle of the frame window that the window manager put `client` in; the
+    // window's own without a window manager.
+    Rect frameOf(Window client) {
+        Window w = client;
+        for (;;) {
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned int count = 0;
+            if (!XQueryTree(dpy_, w, &root, &parent, &children, &count)) return {};
+            if (children) XFree(children);
+            if (parent == root) break;
+            w = parent;
+        }
+        XWindowAttributes a{};
+        if (!XGetWindowAttributes(dpy_, w, &a)) return {};
+        return {a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width};
+    }
+
     // What a taskbar sends when the user clicks a window's entry.
     void activate(Window w) {
         // Source 2: a request on the user's behalf, from a pager or taskbar.
@@ -369,14 +393,8 @@ TEST_F(XDesktop, TheTrimChooserMinimisedByTheWindowManagerTakesTheMainWindowAlon
     ASSERT_TRUE(eventually([&] { return wmState(chooser) == NormalState; }));
     // Its frame stands at the mouse pointer, not centred on the main window.
     const auto framedAt = [&] {
-        const std::vector<long> extents =
-            property(chooser, XInternAtom(dpy_, "_NET_FRAME_EXTENTS", False), XA_CARDINAL);
-        Window child = 0;
-        int x = 0, y = 0;
-        if (extents.size() != 4 ||
-            !XTranslateCoordinates(dpy_, chooser, DefaultRootWindow(dpy_), 0, 0, &x, &y, &child))
-            return std::string("no frame");
-        return std::to_string(x - extents[0]) + "," + std::to_string(y - extents[2]);
+        const Rect frame = frameOf(chooser);
+        return std::to_string(frame.x) + "," + std::to_string(frame.y);
     };
     const std::string pointer = std::to_string(pointerX) + "," + std::to_string(pointerY);
     EXPECT_TRUE(eventually([&] { return framedAt() == pointer; }))
@@ -413,13 +431,6 @@ TEST_F(XDesktop, TheTrimChooserMinimisedByTheWindowManagerTakesTheMainWindowAlon
     EXPECT_TRUE(eventually([&] { return wmState(main) == NormalState && shown(main); })) << "main window";
     EXPECT_TRUE(eventually([&] { return wmState(chooser) == NormalState && shown(chooser); })) << "chooser";
 }
-
-// A window's rectangle on the screen.
-struct Rect {
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
-void PrintTo(const Rect& r, std::ostream* os) { *os << r.width << "x" << r.height << "+" << r.x << "+" << r.y; }
 
 struct Placement {
     const char* name;
@@ -470,23 +481,6 @@ protected:
             return {0, 0, DisplayWidth(dpy_, DefaultScreen(dpy_)), DisplayHeight(dpy_, DefaultScreen(dpy_))};
         return {static_cast<int>(area[0]), static_cast<int>(area[1]), static_cast<int>(area[2]),
                 static_cast<int>(area[3])};
-    }
-
-    // The outer rectangle of the frame window that the window manager put `client` in; the
-    // window's own without a window manager.
-    Rect frameOf(Window client) {
-        Window w = client;
-        for (;;) {
-            Window root = 0, parent = 0, *children = nullptr;
-            unsigned int count = 0;
-            if (!XQueryTree(dpy_, w, &root, &parent, &children, &count)) return {};
-            if (children) XFree(children);
-            if (parent == root) break;
-            w = parent;
-        }
-        XWindowAttributes a{};
-        if (!XGetWindowAttributes(dpy_, w, &a)) return {};
-        return {a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width};
     }
 
     // What a pager or the user's drag asks of the window manager: the frame of `client` to x, y.
