@@ -94,8 +94,8 @@ void main::kstart_Action() {
     midisr::values().downfw = true;
     // The image is the file as long as it is now; the end marker waits for all of it.
     if (streamOpen()) takeImageLength(*this, midisr::values().stream->size());
-    rxdatarq();
-    kabort()->show();
+    // A first block that could not go has already ended the download, abort key hidden.
+    if (rxdatarq()) kabort()->show();
 }
 
 void main::kfactory_Action() { midisr::cmd7e(0x32); }
@@ -104,14 +104,14 @@ void main::kabort_action(tqkey*) { Abort(); }
 
 void main::Timer1_Action() { Timer(); }
 
-void main::rxdatarq() {
+bool main::rxdatarq() {
     midiio* io = midiio::instance();
     if (io->cback()->isChecked()) io->eListout()->insertTop(QStringLiteral("rq"));
     // Without an open stream (the chosen file could not be opened again) there is nothing left
     // to send: ending with the end marker would report a download that never happened.
     if (!streamOpen()) {
         Abort();
-        return;
+        return false;
     }
     QFile& stream = *midisr::values().stream;
     const bool endMarker = stream.pos() >= midisr::values().imagelen;
@@ -124,15 +124,16 @@ void main::rxdatarq() {
     if (sent.outcome != midisr::Sent::Left) {
         Abort();
         if (sent.outcome == midisr::Sent::NotWritten) showWriteError(sent.error);
-        return;
+        return false;
     }
     if (endMarker) {
         Downdone();
-        return;
+        return true;
     }
     const int position = barValue(stream.pos());
     pbar()->setValue(position);
     lcount()->setText(QStringLiteral("$") + QString::number(position, 16).toUpper());
+    return true;
 }
 
 void main::Downdone() {

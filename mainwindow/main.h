@@ -137,7 +137,8 @@ public:
     void kfactory_Action();
     void kabort_action(tqkey* key);
     void Timer1_Action();
-    void rxdatarq();
+    // False when the block could not go and the download ended as Abort does.
+    bool rxdatarq();
     void Downdone();
     void File2stream();
     void Timer();

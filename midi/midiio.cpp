@@ -243,9 +243,9 @@ void midiio::list(const MemoryBlock& block) {
                               tqsr::mb2hex(block, static_cast<std::int32_t>(block.Size())));
 }
 
-bool midiio::outlong(const MemoryBlock& block) {
+void midiio::outlong(const MemoryBlock& block) {
     list(block);
-    return midiout1()->outlong(block);
+    midiout1()->outlong(block);
 }
 
 int midiio::send(const MemoryBlock& block) {

@@ -66,8 +66,8 @@ public:
 
     // Methods.
     // Lists the message when the window is open and writes it; a refusal is shown in a message
-    // box. True when the output port did not refuse it.
-    bool outlong(const MemoryBlock& block);
+    // box.
+    void outlong(const MemoryBlock& block);
     // The same, but the refusal is only returned (PortMidi's code), for a caller that must end
     // its own work before the user is told.
     int send(const MemoryBlock& block);

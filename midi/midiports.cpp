@@ -123,10 +123,8 @@ int midiout::write(const MemoryBlock& block) {
     return stream->WriteSysEx(0, block, 0);
 }
 
-bool midiout::outlong(const MemoryBlock& block) {
-    const int err = write(block);
-    if (err != pm::NoError) showWriteError(err);
-    return err == pm::NoError;
+void midiout::outlong(const MemoryBlock& block) {
+    if (const int err = write(block); err != pm::NoError) showWriteError(err);
 }
 
 void showWriteError(int err) { host().messageBox(QStringLiteral("outlong error:") + QString::number(err)); }

@@ -41,8 +41,8 @@ public:
     // Writes one message: PortMidi's code. A message is dropped without a word, and counts as
     // no failure, while no port row has been chosen since the start.
     int write(const MemoryBlock& block);
-    // write, with a refusal shown in a message box; true when the message was not refused.
-    bool outlong(const MemoryBlock& block);
+    // write, with a refusal shown in a message box.
+    void outlong(const MemoryBlock& block);
 
 signals:
     void change1(korvane::midiout* chooser);

@@ -105,19 +105,20 @@ Sent binsend() {
     // Counted and shown first, written last, as it always was: what runs between the write and the
     // input timer's next look decides whether the acknowledgement is read in the same pass, so
     // moving the write earlier would change the download's pace.
-    main* w = main::instance();
-    const int bar = w->pbar()->value();
-    const QString shown = w->DCount()->text();
+    const auto showCount = [&v] {
+        main* w = main::instance();
+        w->pbar()->setValue(v.sentlen);
+        w->DCount()->setText(QString::number(v.sentlen));
+    };
     v.sentlen += count;
-    w->pbar()->setValue(v.sentlen);
-    w->DCount()->setText(QString::number(v.sentlen));
+    showCount();
     completeFrame(mb);
     if (const int err = midiio::instance()->send(mb); err != pm::NoError) {
-        // Taken back before anything is painted: only what left is ever counted or shown. The
-        // caller tells the user once its download is over.
+        // Taken back before anything is painted: only what left is ever counted or shown, so a
+        // refused first block shows none, not the last download's count. The caller tells the
+        // user once its download is over.
         v.sentlen -= count;
-        w->pbar()->setValue(bar);
-        w->DCount()->setText(shown);
+        showCount();
         return {Sent::NotWritten, err};
     }
     return {};

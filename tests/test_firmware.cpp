@@ -485,13 +485,16 @@ TEST_F(Firmware, AWriteThePortRefusesAbortsTheDownloadWithOneMessage) {
     struct Case {
         const char* name;
         std::size_t length;
-        int acksBefore;  // acknowledged blocks before the fault
+        int acksBefore;  // acknowledged blocks before the fault; -1: the fault comes before Start
         std::function<void()> fault;
         int acksAfter;     // then these, all waiting in one poll
         std::size_t kept;  // bytes the device holds in the end
+        std::size_t finishedBefore = 0;  // length of a download that finished just before
     };
     const auto refuseNextWrite = [&] { midi->failNextWrite(deviceOut, HostError); };
     const std::vector<Case> cases = {
+        // The count and the bar must not go on showing the finished download's 100 bytes.
+        {"first block refused after a finished download", 220, -1, refuseNextWrite, 2, 0, 100},
         {"block 2 refused, then a late acknowledgement", 220, 0, refuseNextWrite, 2, 22},
         {"only the end marker refused", 44, 1, refuseNextWrite, 1, 44},
         // Last: the port stays unplugged.
@@ -500,15 +503,24 @@ TEST_F(Firmware, AWriteThePortRefusesAbortsTheDownloadWithOneMessage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         resetAfterADownload();
+        if (c.finishedBefore > 0) {
+            device.silent = false;
+            enableAndChoose(files.write("finished.bin", counting(c.finishedBefore)));
+            w().kstart()->click();
+            pump();
+            ASSERT_EQ(w().DCount()->text(), QString::number(c.finishedBefore));
+            resetAfterADownload();
+        }
         device.silent = true;
         const Bytes image = counting(c.length);
         enableAndChoose(files.write(QString(c.name) + ".bin", image));
         desktop->messages.clear();
         const int beeps = desktop->beeps;
         const int acks = port().ackcnt;
+        if (c.acksBefore < 0) c.fault();
         w().kstart()->click();
         for (int i = 0; i < c.acksBefore; ++i) ack();
-        c.fault();
+        if (c.acksBefore >= 0) c.fault();
         for (int i = 0; i < c.acksAfter; ++i) midi->sendToProgram(deviceIn, Ack);
         poll();
 
@@ -522,7 +534,7 @@ TEST_F(Firmware, AWriteThePortRefusesAbortsTheDownloadWithOneMessage) {
         EXPECT_TRUE(device.image == Bytes(image.begin(), image.begin() + static_cast<std::ptrdiff_t>(c.kept)))
             << "arrived " << device.image.size() << " bytes";
         EXPECT_EQ(device.endMarkers, 0);
-        EXPECT_EQ(port().ackcnt, acks + c.acksBefore + c.acksAfter);
+        EXPECT_EQ(port().ackcnt, acks + std::max(c.acksBefore, 0) + c.acksAfter);
     }
 }
 
