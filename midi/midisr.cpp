@@ -232,23 +232,38 @@ QString dotted(const MemoryBlock& mb, int first) {
         .arg(p(mb, first + 3));
 }
 
-void revisionReply(const MemoryBlock& mb) {
+// How many values a packed main-family reply carries: the number its count byte names, when every
+// group of them lies whole, high-bit byte included, in data bytes before the reply's F7; none
+// otherwise. A field is filled only from carried values, never from the F7 or the buffer's fill.
+std::int32_t carriedValues(const MemoryBlock& mb, std::int32_t count) {
+    const std::int32_t n = mb.Byte(4);
+    const std::int32_t end = 5 + n + groupsFor(n);  // just behind the last group
+    if (end > count - 1) return 0;
+    for (std::int32_t i = 4; i < end; ++i)
+        if (mb.Byte(static_cast<std::size_t>(i)) & 0x80) return 0;
+    return n;
+}
+
+void revisionReply(const MemoryBlock& mb, std::int32_t n) {
+    if (n < 6) return;
     main* w = main::instance();
     w->corerev()->setText(QStringLiteral("Core ") + twoHex(mb, 2, 3) + QStringLiteral(" Build ") +
                           twoHex(mb, 4, 5) + QStringLiteral(" HW ") + twoHex(mb, 0, 1));
-    if (mb.Byte(4) == 6)
+    if (n == 6)
         w->mainrev()->setText(QString());
-    else
+    else if (n >= 10)
         w->mainrev()->setText(QStringLiteral("Main ") + twoHex(mb, 6, 7) + QStringLiteral(" Build ") +
                               twoHex(mb, 8, 9));
 }
 
-void ipReply(const MemoryBlock& mb, std::int32_t count) {
+void ipReply(const MemoryBlock& mb, std::int32_t n) {
+    if (n < 4) return;
     main* w = main::instance();
     w->ipaddr()->setText(dotted(mb, 0));
     w->ipaddr()->setEnabled(true);
     w->ksetip()->setEnabled(true);
-    if (count > 12) {
+    // Only the reply with the mask names eight values; whatever else a reply carries is no mask.
+    if (n == 8) {
         w->ipmask()->setEnabled(true);
         w->ipmask()->setText(dotted(mb, 4));
     }
@@ -314,9 +329,10 @@ void parsesysx(MemoryBlock& mb, std::int32_t count) {
             if (values().downfw) main::instance()->rxdatarq();
             return;
         }
+        const std::int32_t carried = carriedValues(mb, count);
         m72h8(mb);
-        if (cmd == 0x21) revisionReply(mb);
-        if (cmd == 0x43) ipReply(mb, count);
+        if (cmd == 0x21) revisionReply(mb, carried);
+        if (cmd == 0x43) ipReply(mb, carried);
         row = line + mainFamilyLabel(cmd) + QLatin1Char(' ');
         break;
     }

@@ -66,18 +66,75 @@ TEST_F(Parse, IpReplyWithMaskEnablesAndFillsTheMaskField) {
     EXPECT_TRUE(window().ipmask()->isEnabled());
 }
 
-TEST_F(Parse, ShortRepliesShowZerosAndTheBytesBehindTheirEnd) {
-    // Two payload bytes: p2 is the group's high-bit byte, p3 the 0xF7, the rest the zero fill.
-    feed("F0 7E 7F 21 / 02 01 02 00 / F7 00 00 00");
-    EXPECT_EQ(window().corerev()->text(), "Core 00.F7 Build 00.00 HW 01.02");
-    EXPECT_EQ(window().mainrev()->text(), "Main 00.00 Build 00.00");
-    feed("F0 7E 7F 43 / 01 05 00 F7");
-    EXPECT_EQ(window().ipaddr()->text(), "5.0.247.0");
-    // Bytes that arrive behind the 0xF7 join the buffer; a further 0xF7 parses it again, longer.
-    feed("F0 7E 7F 43 / 01 05 00 F7 / 11 22 33 44 / F7 00 00 00");
-    EXPECT_EQ(window().ipaddr()->text(), "5.0.247.17");
-    EXPECT_EQ(window().ipmask()->text(), "34.51.68.247");
-    EXPECT_TRUE(window().ipmask()->isEnabled());
+// What the Connect and Set IP tabs show of the device's replies.
+struct Shown {
+    QString corerev, mainrev, ipaddr, ipmask;
+    bool ipaddrOn, ipmaskOn, setOn;
+    bool operator==(const Shown&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Shown& s) {
+    return os << s.corerev.toStdString() << " | " << s.mainrev.toStdString() << " | " << s.ipaddr.toStdString()
+              << (s.ipaddrOn ? " on" : " off") << " | " << s.ipmask.toStdString() << (s.ipmaskOn ? " on" : " off")
+              << " | Set " << (s.setOn ? "on" : "off");
+}
+
+// A reply fills a field only from the values its count names, each group whole with its high-bit
+// byte, before its F7: one that ends before them changes nothing there, whatever the F7 and the
+// bytes behind it would read as. The monitor still lists it.
+TEST_F(Parse, ShortRepliesChangeNoFieldAndWholeOnesFillThem) {
+    const auto shown = [this] {
+        main& w = window();
+        return Shown{w.corerev()->text(),   w.mainrev()->text(),    w.ipaddr()->text(),  w.ipmask()->text(),
+                     w.ipaddr()->isEnabled(), w.ipmask()->isEnabled(), w.ksetip()->isEnabled()};
+    };
+    const auto arrive = [this](const char* text) {
+        midi->sendToProgram(deviceIn, hex(text));
+        poll();
+    };
+    openPortWindow();
+    arrive("F0 7E 7F 21 0A 01 02 03 04 05 06 07 00 08 09 0A 00 F7");
+    arrive("F0 7E 7F 43 08 01 02 03 04 7F 7F 7F 07 00 00 F7");
+    const Shown whole{"Core 03.04 Build 05.06 HW 01.02", "Main 07.08 Build 09.0A", "1.2.3.4", "255.255.255.0",
+                      true, true, true};
+    ASSERT_EQ(shown(), whole);
+
+    const char* const shortReplies[] = {
+        "F0 7E 7F 43 04 F7",                       // the address, not one value of it
+        "F0 7E 7F 43 F7",                          // not even a count
+        "F0 7E 7F 43 04 40 28 01 14 F7",           // the group's high-bit byte missing
+        "F0 7E 7F 43 08 05 06 07 08 00 F7",        // the mask named but not carried
+        "F0 7E 7F 43 02 0A 01 00 F7",              // two of the address's four values
+        "F0 7E 7F 21 06 01 F7",                    // one of six revision values
+        "F0 7E 7F 21 0A 01 02 10 23 00 4B 00 F7",  // ten named, six carried
+    };
+    for (const char* reply : shortReplies) {
+        SCOPED_TRACE(reply);
+        arrive(reply);
+        EXPECT_EQ(shown(), whole);
+        EXPECT_EQ(inputRows().value(0).left(11 + 3 * int(hex(reply).size())),
+                  "parsesysx: " + QString(reply) + " ");
+    }
+    // Bytes behind a message's F7 join it, and a further F7 parses it again: still short.
+    arrive("F0 7E 7F 43 01 05 00 F7 11 22 33 44 F7");
+    EXPECT_EQ(shown(), whole);
+
+    arrive("F0 7E 7F 21 06 01 02 10 23 00 4B 00 F7");
+    EXPECT_EQ(window().corerev()->text(), "Core 10.23 Build 00.4B HW 01.02");
+    EXPECT_EQ(window().mainrev()->text(), "");
+}
+
+// Only a reply that names eight values carries a mask: bytes behind a four-value reply's values
+// are no mask, and "Set" then sends the address alone.
+TEST_F(Parse, BytesBehindTheNamedValuesAreNoMask) {
+    midi->sendToProgram(deviceIn, hex("F0 7E 7F 43 04 01 02 03 04 00 11 22 F7"));
+    poll();
+    EXPECT_EQ(window().ipaddr()->text(), "1.2.3.4");
+    EXPECT_TRUE(window().ksetip()->isEnabled());
+    EXPECT_EQ(window().ipmask()->text(), "255.255.255.000");
+    EXPECT_FALSE(window().ipmask()->isEnabled());
+    takeReceived();
+    window().ksetip()->click();
+    EXPECT_EQ(takeReceived(), std::vector<Bytes>{hex("F0 7E 7F 34 04 01 02 03 04 00 F7")});
 }
 
 TEST_F(Parse, AcknowledgementOnlyCountsWhileNoDownloadRuns) {
@@ -126,8 +183,9 @@ TEST_F(Parse, ABlockStartingWithF0DiscardsAnUnfinishedMessage) {
 // acknowledgement inside it is lost.
 TEST_F(Parse, StaleBytesInFrontOfASysExAreTakenAsPartOfTheMessageBefore) {
     openPortWindow();
+    const QString corerev = window().corerev()->text();
     feed("F0 7E 7F 21 / 06 01 F0 7E / 7F 7F 00 F7");
-    EXPECT_EQ(window().corerev()->text(), "Core 7E.FF Build FF.80 HW 81.F0");
+    EXPECT_EQ(window().corerev()->text(), corerev);  // status bytes are no revision values
     EXPECT_EQ(port().ackcnt, 0);
     EXPECT_EQ(inputRows(), QStringList{"parsesysx: F0 7E 7F 21 06 01 F0 7E 7F 7F 00 F7  revision data "});
     feed("F0 7E 7F 7F / 00 F7 00 00");
