@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QGuiApplication>
 #include <QLayout>
 #include <QMoveEvent>
 #include <QScreen>
@@ -170,6 +171,9 @@ void main::openControls() {
 }
 
 void main::Event_Open() {
+    // A new window goes to the main screen's top left. Not to the desktop's origin (0,0): that
+    // lies on whichever monitor is leftmost, which need not be the main one.
+    move(mainScreenArea().topLeft());
     move(x() + width(), y());
     fitOnScreen();
     midiio::instance()->show();
@@ -181,10 +185,14 @@ void main::Event_Open() {
     midiio::instance()->Midiok();
 }
 
-// Moves the window just far enough that it lies within its screen's free area, frame included as
-// far as the platform has reported it; a window larger than the area keeps its top left on it.
+// The free area of the main screen (the primary monitor), where the window opens.
+QRect main::mainScreenArea() { return QGuiApplication::primaryScreen()->availableGeometry(); }
+
+// Moves the window just far enough that it lies within the main screen's free area, frame
+// included as far as the platform has reported it; a window larger than the area keeps its top
+// left on it.
 void main::fitOnScreen() {
-    const QRect area = screen()->availableGeometry();
+    const QRect area = mainScreenArea();
     const QRect frame = frameGeometry();
     const auto fit = [](int at, int first, int last) { return std::max(first, std::min(at, last)); };
     const QPoint to(fit(frame.x(), area.x(), area.x() + area.width() - frame.width()),

@@ -225,6 +225,7 @@ private:
     static std::vector<layout::Row> windowLevelRows();
     void bindHandlers();
     void openControls();
+    static QRect mainScreenArea();
     void fitOnScreen();
     // Binding helpers: every handler runs guarded.
     void onClick(QAbstractButton* button, void (main::*handler)());

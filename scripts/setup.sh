@@ -2,11 +2,11 @@
 # Installs the Debian packages the build and the tests need, only those that are missing.
 set -euo pipefail
 # xvfb, libx11-dev and openbox: close requests and minimising are tested on a real X server
-# under a real window manager.
+# under a real window manager; x11-xserver-utils gives xrandr, which makes two monitors of one.
 # fonts-wine: a Tahoma with the widths the key captions were laid out for.
 packages=(build-essential cmake ninja-build qt6-base-dev libgl-dev libportmidi-dev
           libgtest-dev libgmock-dev libbenchmark-dev
-          xvfb libx11-dev openbox fonts-wine)
+          xvfb libx11-dev openbox x11-xserver-utils fonts-wine)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -121,6 +121,12 @@ struct Rect {
 
 void PrintTo(const Rect& r, std::ostream* os) { *os << r.width << "x" << r.height << "+" << r.x << "+" << r.y; }
 
+// Whether `inner` lies wholly on `outer`.
+bool within(const Rect& inner, const Rect& outer) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+           inner.y + inner.height <= outer.y + outer.height;
+}
+
 class XDesktop : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -513,8 +519,7 @@ TEST_P(XDesktopPlacement, TheMainWindowOpensOneWidthRightAsFarAsTheScreenAllowsT
     const Rect frame = frameOf(main);
     EXPECT_TRUE(placed()) << ::testing::PrintToString(frame);
     const Rect area = freeArea();
-    EXPECT_TRUE(frame.x >= area.x && frame.y >= area.y && frame.x + frame.width <= area.x + area.width &&
-                frame.y + frame.height <= area.y + area.height)
+    EXPECT_TRUE(within(frame, area))
         << ::testing::PrintToString(frame) << " outside " << ::testing::PrintToString(area);
     if (!c.manager) return;
 
@@ -530,5 +535,85 @@ TEST_P(XDesktopPlacement, TheMainWindowOpensOneWidthRightAsFarAsTheScreenAllowsT
 
 INSTANTIATE_TEST_SUITE_P(Screens, XDesktopPlacement, ::testing::ValuesIn(placements),
                          [](const ::testing::TestParamInfo<Placement>& info) { return info.param.name; });
+
+// Two monitors side by side on Xvfb's one screen, defined as RandR 1.5 monitors (which Qt takes
+// for screens and openbox for monitors), under openbox. Wherever the primary stands, the main
+// window opens on it: one window-width right of its top left, as far as its free area allows,
+// frame included. The port window then opens on the same monitor.
+struct TwoMonitors {
+    const char* name;
+    Rect primary, other;
+    int left, top;  // where the main window's frame must stand
+};
+
+void PrintTo(const TwoMonitors& m, std::ostream* os) { *os << m.name; }
+
+// The main window's frame is 616x533, as above.
+const TwoMonitors twoMonitors[] = {
+    // A laptop right of a larger monitor, their bottoms in line.
+    {"PrimaryOnTheRight", {1280, 256, 1024, 768}, {0, 0, 1280, 1024}, 1280 + 1024 - 616, 256},
+    {"PrimaryOnTheLeft", {0, 0, 1024, 768}, {1024, 0, 1280, 1024}, 1024 - 616, 0},
+    {"LargerPrimaryOnTheRight", {1024, 0, 1280, 1024}, {0, 256, 1024, 768}, 1024 + 614, 0},
+};
+
+class XDesktopMonitors : public XDesktop, public ::testing::WithParamInterface<TwoMonitors> {
+protected:
+    XDesktopMonitors() {
+        const Rect &a = GetParam().primary, &b = GetParam().other;
+        screen_ = std::to_string(std::max(a.x + a.width, b.x + b.width)) + "x" +
+                  std::to_string(std::max(a.y + a.height, b.y + b.height));
+    }
+
+    // Defines a monitor on the screen, at 96 dpi; a name starting with '*' makes it the primary.
+    // Xvfb's one output has a monitor of its own over the whole screen until a monitor takes it.
+    // Monitors last while the fixture's own connection keeps Xvfb from resetting.
+    void setMonitor(const std::string& name, const Rect& r, const char* output) {
+        ASSERT_EQ(access("/usr/bin/xrandr", X_OK), 0) << "xrandr is missing: run scripts/setup.sh";
+        const std::string size = std::to_string(r.width) + "/" + std::to_string(r.width * 254 / 960) + "x" +
+                                 std::to_string(r.height) + "/" + std::to_string(r.height * 254 / 960) + "+" +
+                                 std::to_string(r.x) + "+" + std::to_string(r.y);
+        Child xrandr = spawn({"/usr/bin/xrandr", "--setmonitor", name, size, output}, {"DISPLAY=" + display_}, -1,
+                             true);
+        const std::optional<int> code = waitExit(xrandr.pid, 10s);
+        if (code) xrandr.pid = -1;
+        stop(xrandr);
+        ASSERT_EQ(code, std::optional<int>(0)) << "xrandr --setmonitor " << name << " " << size;
+    }
+};
+
+TEST_P(XDesktopMonitors, TheMainWindowOpensWhollyOnThePrimaryAndThePortWindowOnTheSameMonitor) {
+    const TwoMonitors& m = GetParam();
+    setMonitor("*primary", m.primary, "screen");
+    setMonitor("other", m.other, "none");
+    startWindowManager();
+    run(KORVANE_LAUNCHER);
+    std::string seen;
+    ASSERT_TRUE(waitForLine(program_.out, "started", 20s, seen)) << seen;
+    ASSERT_EQ(tell("screens", "screens"), "screens: 2, primary " + ::testing::PrintToString(m.primary) + "\n");
+
+    const Window main = findWindow("Dadozuru4", 20s);
+    ASSERT_NE(main, 0u) << "the main window did not show";
+    const auto placed = [&] {
+        const Rect frame = frameOf(main);
+        return frame.width > 614 && frame.x == m.left && frame.y == m.top;
+    };
+    ASSERT_TRUE(eventually(placed)) << ::testing::PrintToString(frameOf(main));
+    // A window that moved on once the window manager had framed it would leave only now.
+    std::this_thread::sleep_for(500ms);
+    waitForWindowManager();
+    const Rect frame = frameOf(main);
+    EXPECT_TRUE(placed()) << ::testing::PrintToString(frame);
+    EXPECT_TRUE(within(frame, m.primary))
+        << ::testing::PrintToString(frame) << " outside " << ::testing::PrintToString(m.primary);
+
+    ASSERT_EQ(pressViewComms(), "port window: open\n");
+    const Window port = findWindow("Select Midi Input and Output Ports", 20s);
+    ASSERT_NE(port, 0u) << "the port window did not show";
+    EXPECT_TRUE(eventually([&] { return frameOf(port).width > 756 && within(frameOf(port), m.primary); }))
+        << ::testing::PrintToString(frameOf(port)) << " outside " << ::testing::PrintToString(m.primary);
+}
+
+INSTANTIATE_TEST_SUITE_P(Monitors, XDesktopMonitors, ::testing::ValuesIn(twoMonitors),
+                         [](const ::testing::TestParamInfo<TwoMonitors>& info) { return info.param.name; });
 
 }  // namespace

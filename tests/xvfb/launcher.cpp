@@ -5,10 +5,13 @@
 // main window gets is reported there once the window has handled it. Without a file, it reads
 // commands on its standard input, one a line: "press" presses "View Comms" and reports the port
 // window's state; "trim" clicks the "Wendel" tab and then the first Trim cell of its list, as a
-// user does, and reports the trim chooser's state and where the mouse pointer was.
+// user does, and reports the trim chooser's state and where the mouse pointer was; "screens"
+// reports how many screens Qt sees and the primary's geometry.
 #include <unistd.h>
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QTabBar>
 #include <QTableWidget>
@@ -79,6 +82,18 @@ void openTrimChooser(korvane::main* window, korvane::test::RecordingHost* deskto
     say(open ? report.constData() : "trim chooser: closed");
 }
 
+void reportScreens() {
+    const QRect primary = QGuiApplication::primaryScreen()->geometry();
+    const QByteArray report = QStringLiteral("screens: %1, primary %2x%3+%4+%5")
+                                  .arg(QGuiApplication::screens().size())
+                                  .arg(primary.width())
+                                  .arg(primary.height())
+                                  .arg(primary.x())
+                                  .arg(primary.y())
+                                  .toLatin1();
+    say(report.constData());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,6 +122,7 @@ int main(int argc, char** argv) {
             const std::string command = pending.substr(0, end);
             if (command == "press") pressViewComms(window);
             if (command == "trim") openTrimChooser(window, desktop);
+            if (command == "screens") reportScreens();
         }
     });
     QTimer::singleShot(0, window, [window, desktop, image] {
