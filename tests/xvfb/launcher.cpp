@@ -5,10 +5,16 @@
 // main window gets is reported there once the window has handled it. Without a file, it reads
 // commands on its standard input, one a line: "press" presses "View Comms" and reports the port
 // window's state; "trim" clicks the "Wendel" tab and then the first Trim cell of its list, as a
-// user does, and reports the trim chooser's state and where the mouse pointer was.
+// user does, and reports the trim chooser's state and where the mouse pointer was; "save" runs
+// File > Save with the desktop's own dialogs (the Qt host's), reports each question asked once it
+// has the focus, and reports "save: done" when the command is over.
 #include <unistd.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QMessageBox>
+#include <QPointer>
 #include <QSocketNotifier>
 #include <QTabBar>
 #include <QTableWidget>
@@ -19,6 +25,8 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/host.h"
+#include "app/menubar1.h"
 #include "mainwindow/main.h"
 #include "mainwindow/wpopup.h"
 #include "midi/midiio.h"
@@ -79,6 +87,24 @@ void openTrimChooser(korvane::main* window, korvane::test::RecordingHost* deskto
     say(open ? report.constData() : "trim chooser: closed");
 }
 
+// File > Save as the menu gives it, with the dialogs the desktop gives (the test types into them).
+void saveWithDesktopDialogs() {
+    auto recording = korvane::setHost(std::make_unique<korvane::QtDesktopHost>());
+    QTimer questions;
+    QPointer<QMessageBox> reported;
+    QObject::connect(&questions, &QTimer::timeout, [&reported] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || box == reported) return;
+        reported = box;
+        if (!QTest::qWaitForWindowActive(box)) return;
+        say(("question: " + box->text().replace(QLatin1Char('\n'), QLatin1Char(' '))).toUtf8().constData());
+    });
+    questions.start(20);
+    korvane::MenuBar1::instance()->item(QStringLiteral("FileSave"))->trigger();
+    korvane::setHost(std::move(recording));
+    say("save: done");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -107,6 +133,8 @@ int main(int argc, char** argv) {
             const std::string command = pending.substr(0, end);
             if (command == "press") pressViewComms(window);
             if (command == "trim") openTrimChooser(window, desktop);
+            // Outside this handler: the dialogs wait for the user in event loops of their own.
+            if (command == "save") QTimer::singleShot(0, window, saveWithDesktopDialogs);
         }
     });
     QTimer::singleShot(0, window, [window, desktop, image] {
