@@ -617,8 +617,8 @@ protected:
     }
 
     // The question now shown, over the main window; answered "No" with its key.
-    void answerNo(Window& question) {
-        question = focused(kTitle, 0);
+    void answerNo(Window dialog, Window& question) {
+        question = focused(kTitle, dialog);
         ASSERT_NE(question, 0u) << "the question has no focus";
         Window over = 0;
         EXPECT_TRUE(XGetTransientForHint(dpy_, question, &over) && over == main_) << "not over the main window";
@@ -658,12 +658,12 @@ TEST_P(XDesktopSave, ANameTypedOverAnExistingFileIsAskedAboutOnceAsTheFileWritte
     typeName("setup");
     ASSERT_EQ(nextLine(), asked);
     Window question = 0;
-    answerNo(question);
+    answerNo(dialog, question);
     dialog = focused(kTitle, question);
     ASSERT_NE(dialog, 0u) << "the dialog did not come back";
     key("Return");
     ASSERT_EQ(nextLine(), asked);
-    answerNo(question);
+    answerNo(dialog, question);
     ASSERT_NE(focused(kTitle, question), 0u) << "the dialog did not come back";
     key("Escape");
     EXPECT_EQ(nextLine(), "save: done\n");

@@ -96,7 +96,10 @@ void saveWithDesktopDialogs() {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box || box == reported) return;
         reported = box;
-        if (!QTest::qWaitForWindowActive(box)) return;
+        // Once it holds the focus (a window counts as active already while a window it stands
+        // over holds it), so that the keys typed next go to it.
+        if (!QTest::qWaitFor([box] { return box && QGuiApplication::focusWindow() == box->windowHandle(); }))
+            return;
         say(("question: " + box->text().replace(QLatin1Char('\n'), QLatin1Char(' '))).toUtf8().constData());
     });
     questions.start(20);
