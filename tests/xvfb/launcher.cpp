@@ -98,9 +98,11 @@ void saveWithDesktopDialogs() {
         reported = box;
         // Once it holds the focus (a window counts as active already while a window it stands
         // over holds it), so that the keys typed next go to it.
-        if (!QTest::qWaitFor([box] { return box && QGuiApplication::focusWindow() == box->windowHandle(); }))
+        const QPointer<QMessageBox> shown = box;
+        if (!QTest::qWaitFor([shown] { return shown && QGuiApplication::focusWindow() == shown->windowHandle(); }) ||
+            !shown)
             return;
-        say(("question: " + box->text().replace(QLatin1Char('\n'), QLatin1Char(' '))).toUtf8().constData());
+        say(("question: " + shown->text().replace(QLatin1Char('\n'), QLatin1Char(' '))).toUtf8().constData());
     });
     questions.start(20);
     korvane::MenuBar1::instance()->item(QStringLiteral("FileSave"))->trigger();
