@@ -60,23 +60,28 @@ std::optional<QString> QtDesktopHost::fileDialog(const FileDialogRequest& r) {
     QFileDialog dialog(dialogParent(), r.title, r.initialFolder, filter);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    // The dialog adds the extension to a name typed without one, so that its own "replace?"
-    // question is about the file that will be written.
-    if (save) dialog.setDefaultSuffix(r.extension);
+    if (save) {
+        // A name typed without the extension gets it from the dialog; a native dialog (GTK's)
+        // adds it only once it has closed, so its own "replace?" question would be about a name
+        // that is not written. The program asks instead, about the file written.
+        dialog.setDefaultSuffix(r.extension);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    }
     if (!r.suggestedName.isEmpty()) dialog.selectFile(r.suggestedName);
     for (;;) {
         if (dialog.exec() != QDialog::Accepted) return std::nullopt;
         const QString chosen = dialog.selectedFiles().value(0);
         if (chosen.isEmpty()) return std::nullopt;
-        // A name with another suffix gets the extension only after the dialog: ask about that
-        // name as the dialog asks about its own, and go back to the dialog on No.
         const QString written = savedName(chosen, r.extension);
-        if (!save || written == chosen || !QFileInfo::exists(written)) return chosen;
+        if (!save || !QFileInfo::exists(written)) return chosen;
+        // Qt's own dialog's question, word for word, over the window the dialog belongs to.
         const auto answer = QMessageBox::warning(
-            &dialog, r.title,
+            dialog.parentWidget(), r.title,
             QFileDialog::tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(written).fileName()),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         if (answer == QMessageBox::Yes) return chosen;
+        // No: back to the dialog, with the name chosen in it again.
+        dialog.selectFile(chosen);
     }
 }
 

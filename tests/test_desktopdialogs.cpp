@@ -138,16 +138,19 @@ TEST_F(DesktopDialogs, SaveAsksAboutTheNameWrittenAndNoLeavesTheFileAsItWas) {
     writeFile(other, "settings two\n");
     activate(&window());
 
-    // The name typed without its extension: the question is about PLK1.tqt. No goes back to
-    // the dialog, which is then cancelled.
+    // The name typed without its extension: the question, asked once over the main window, is
+    // about PLK1.tqt. No goes back to the dialog with that name in it; it is then cancelled.
     then(type(dir.filePath("PLK1")));
     then(press(QMessageBox::No));
     then(cancel());
     menu("FileSave");
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[1].kind, "message");
-    EXPECT_TRUE(shown[1].name.startsWith("PLK1.tqt already exists")) << shown[1].name.toStdString();
+    EXPECT_EQ(shown[1].name, "PLK1.tqt already exists.\nDo you want to replace it?");
+    EXPECT_EQ(shown[1].parent, &window());
+    EXPECT_TRUE(shown[1].modal);
     EXPECT_EQ(shown[2].kind, "file");
+    EXPECT_EQ(shown[2].name, "PLK1.tqt");
     EXPECT_EQ(readFile(kept), "settings one\n");
 
     // A name with another suffix gets ".tqt" after the dialog: asked about all the same.
@@ -158,6 +161,7 @@ TEST_F(DesktopDialogs, SaveAsksAboutTheNameWrittenAndNoLeavesTheFileAsItWas) {
     menu("FileSave");
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_TRUE(shown[1].name.startsWith("PLK1.v2.tqt already exists")) << shown[1].name.toStdString();
+    EXPECT_EQ(shown[2].name, "PLK1.v2");
     EXPECT_EQ(readFile(other), "settings two\n");
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"PLK1.tqt", "PLK1.v2.tqt"}));
 

@@ -7,12 +7,15 @@
 // minimised, and both come back when the main window is activated. Placement, on screens of
 // several sizes, with openbox and without a window manager: the main window opens one
 // window-width right of where a new window goes, as far as the screen's free area allows, frame
-// included, and stays where the user then moves it.
+// included, and stays where the user then moves it. File > Save with the desktop's own file
+// dialog, Qt's or GTK's, typed into with real keys: a name typed over an existing file is asked
+// about once, as the file written, and No leaves that file whole.
 #include <gtest/gtest.h>
 // After GoogleTest: Xlib defines macros (None, Bool, Status) that its headers would trip over.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -27,6 +30,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -170,14 +174,14 @@ protected:
         if (!home_.empty()) fs::remove_all(home_, ignored);
     }
 
-    void run(const std::string& program, const std::vector<std::string>& args = {}) {
+    void run(const std::string& program, const std::vector<std::string>& args = {},
+             std::vector<std::string> env = {}) {
         std::vector<std::string> argv{program};
         argv.insert(argv.end(), args.begin(), args.end());
         // Leak reports of the X and font libraries at exit would replace the exit code looked at.
-        program_ = spawn(argv,
-                         {"DISPLAY=" + display_, "QT_QPA_PLATFORM=xcb", "HOME=" + home_.string(),
-                          "XDG_CONFIG_HOME=" + (home_ / ".config").string(), "ASAN_OPTIONS=detect_leaks=0"},
-                         -1, true);
+        env.insert(env.end(), {"DISPLAY=" + display_, "QT_QPA_PLATFORM=xcb", "HOME=" + home_.string(),
+                               "XDG_CONFIG_HOME=" + (home_ / ".config").string(), "ASAN_OPTIONS=detect_leaks=0"});
+        program_ = spawn(argv, env, -1, true);
         ASSERT_GT(program_.pid, 0);
     }
 
@@ -615,5 +619,153 @@ TEST_P(XDesktopMonitors, TheMainWindowOpensWhollyOnThePrimaryAndThePortWindowOnT
 
 INSTANTIATE_TEST_SUITE_P(Monitors, XDesktopMonitors, ::testing::ValuesIn(twoMonitors),
                          [](const ::testing::TestParamInfo<TwoMonitors>& info) { return info.param.name; });
+
+struct SaveDialog {
+    const char* name;
+    const char* theme;  // QT_QPA_PLATFORMTHEME: "generic" gives Qt's own dialogs, "gtk3" GTK's
+    bool gtk;           // the dialog is GTK's
+};
+
+void PrintTo(const SaveDialog& d, std::ostream* os) { *os << d.name; }
+
+class XDesktopSave : public XDesktop, public ::testing::WithParamInterface<SaveDialog> {
+protected:
+    static constexpr const char* kTitle = "Select a PLK-1 file";  // the dialog's and its question's
+
+    // The launcher with the desktop's dialogs of the theme, under openbox, its main window shown.
+    void start() {
+        startWindowManager();
+        const fs::path runtime = home_ / "runtime";
+        fs::create_directories(runtime);
+        fs::permissions(runtime, fs::perms::owner_all);
+        // GTK without a session bus: settings in memory, no accessibility bus looked for.
+        run(KORVANE_LAUNCHER, {},
+            {std::string("QT_QPA_PLATFORMTHEME=") + GetParam().theme, "XDG_RUNTIME_DIR=" + runtime.string(),
+             "GSETTINGS_BACKEND=memory", "NO_AT_BRIDGE=1"});
+        std::string seen;
+        ASSERT_TRUE(waitForLine(program_.out, "started", 20s, seen)) << seen;
+        main_ = findWindow("Dadozuru4", 20s);
+        ASSERT_NE(main_, 0u) << "the main window did not show";
+        ASSERT_TRUE(eventually([&] { return wmState(main_) == NormalState; }));
+        waitForWindowManager();
+    }
+
+    // The launcher's next line of output, or what it said before it stopped.
+    std::string nextLine() {
+        std::string seen;
+        return waitForLine(program_.out, "", 20s, seen) ? seen : "no report: " + seen;
+    }
+
+    // The shown window titled `title` that holds the keyboard focus, other than `other`, or 0
+    // after `limit`: keys typed now go to it.
+    Window focused(const char* title, Window other, std::chrono::milliseconds limit = 20s) {
+        Window found = 0;
+        eventually(
+            [&] {
+                Window w = 0;
+                int revert = 0;
+                XGetInputFocus(dpy_, &w, &revert);
+                for (found = 0; w > PointerRoot && !found;) {
+                    char* name = nullptr;
+                    if (XFetchName(dpy_, w, &name) && name) {
+                        if (std::string(name) == title && w != other && shown(w)) found = w;
+                        XFree(name);
+                    }
+                    Window root = 0, parent = 0, *children = nullptr;
+                    unsigned int count = 0;
+                    if (!XQueryTree(dpy_, w, &root, &parent, &children, &count)) break;
+                    if (children) XFree(children);
+                    w = parent == root ? 0 : parent;
+                }
+                return found != 0;
+            },
+            limit);
+        return found;
+    }
+
+    // One key, pressed and released with the modifiers held, through the X server's input.
+    void key(const char* name, std::initializer_list<const char*> modifiers = {}) {
+        const auto code = [&](const char* keysym) { return XKeysymToKeycode(dpy_, XStringToKeysym(keysym)); };
+        for (const char* m : modifiers) XTestFakeKeyEvent(dpy_, code(m), True, CurrentTime);
+        XTestFakeKeyEvent(dpy_, code(name), True, CurrentTime);
+        XTestFakeKeyEvent(dpy_, code(name), False, CurrentTime);
+        for (const char* m : modifiers) XTestFakeKeyEvent(dpy_, code(m), False, CurrentTime);
+        XFlush(dpy_);
+    }
+
+    // What a user types into the file name field: everything in it replaced by `name` (lower-case
+    // letters only), then Return.
+    void typeName(const std::string& name) {
+        key("a", {"Control_L"});
+        for (const char c : name) key(std::string(1, c).c_str());
+        key("Return");
+    }
+
+    // The question now shown, over the main window; answered "No" with its key.
+    void answerNo(Window dialog, Window& question) {
+        question = focused(kTitle, dialog);
+        ASSERT_NE(question, 0u) << "the question has no focus";
+        Window over = 0;
+        EXPECT_TRUE(XGetTransientForHint(dpy_, question, &over) && over == main_) << "not over the main window";
+        key("n", {"Alt_L"});
+    }
+
+    // Whether `w` belongs to GTK rather than to Qt: GTK talks to the X server over a connection of
+    // its own and names a client leader window of its own.
+    bool ofGtk(Window w) {
+        const Atom leader = XInternAtom(dpy_, "WM_CLIENT_LEADER", False);
+        return property(w, leader, XA_WINDOW) != property(main_, leader, XA_WINDOW);
+    }
+
+    Window main_ = 0;
+};
+
+TEST_P(XDesktopSave, ANameTypedOverAnExistingFileIsAskedAboutOnceAsTheFileWrittenAndNoKeepsIt) {
+    int event = 0, error = 0, major = 0, minor = 0;
+    ASSERT_TRUE(XTestQueryExtension(dpy_, &event, &error, &major, &minor)) << "the X server takes no typed keys";
+    const fs::path documents = home_ / "Documents";
+    fs::create_directories(documents);
+    const std::string bytes = "settings of the PLK-1 #1\n";  // 25 bytes
+    std::ofstream(documents / "setup.tqt", std::ios::binary) << bytes;
+    const auto contents = [](const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    start();
+    const std::string asked = "question: setup.tqt already exists. Do you want to replace it?\n";
+
+    // "setup" over setup.tqt: asked about setup.tqt, once. No brings the dialog back with the name
+    // in it, so Return alone asks again; No again, then Escape: the file is as it was.
+    ASSERT_EQ(write(program_.in, "save\n", 5), 5);
+    Window dialog = focused(kTitle, 0);
+    ASSERT_NE(dialog, 0u) << "the save dialog did not show";
+    ASSERT_EQ(ofGtk(dialog), GetParam().gtk) << "not the dialog of the theme";
+    typeName("setup");
+    ASSERT_EQ(nextLine(), asked);
+    Window question = 0;
+    answerNo(dialog, question);
+    dialog = focused(kTitle, question);
+    ASSERT_NE(dialog, 0u) << "the dialog did not come back";
+    key("Return");
+    ASSERT_EQ(nextLine(), asked);
+    answerNo(dialog, question);
+    ASSERT_NE(focused(kTitle, question), 0u) << "the dialog did not come back";
+    key("Escape");
+    EXPECT_EQ(nextLine(), "save: done\n");
+    EXPECT_EQ(contents(documents / "setup.tqt"), bytes);
+
+    // A new name is saved without a question.
+    ASSERT_EQ(write(program_.in, "save\n", 5), 5);
+    ASSERT_NE(focused(kTitle, question), 0u) << "the save dialog did not show";
+    typeName("fresh");
+    EXPECT_EQ(nextLine(), "save: done\n");
+    EXPECT_TRUE(fs::exists(documents / "fresh.tqt"));
+    EXPECT_EQ(contents(documents / "setup.tqt"), bytes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, XDesktopSave,
+                         ::testing::Values(SaveDialog{"QtDialog", "generic", false},
+                                           SaveDialog{"GtkDialog", "gtk3", true}),
+                         [](const ::testing::TestParamInfo<SaveDialog>& info) { return info.param.name; });
 
 }  // namespace

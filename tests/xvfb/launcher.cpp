@@ -6,11 +6,17 @@
 // commands on its standard input, one a line: "press" presses "View Comms" and reports the port
 // window's state; "trim" clicks the "Wendel" tab and then the first Trim cell of its list, as a
 // user does, and reports the trim chooser's state and where the mouse pointer was; "screens"
-// reports how many screens Qt sees and the primary's geometry.
+// reports how many screens Qt sees and the primary's geometry; "save" runs File > Save with the
+// desktop's own dialogs (the Qt host's), reports each question asked once it has the focus, and
+// reports "save: done" when the command is over.
 #include <unistd.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QTabBar>
@@ -22,6 +28,8 @@
 #include <string>
 
 #include "app/app.h"
+#include "app/host.h"
+#include "app/menubar1.h"
 #include "mainwindow/main.h"
 #include "mainwindow/wpopup.h"
 #include "midi/midiio.h"
@@ -94,6 +102,29 @@ void reportScreens() {
     say(report.constData());
 }
 
+// File > Save as the menu gives it, with the dialogs the desktop gives (the test types into them).
+void saveWithDesktopDialogs() {
+    auto recording = korvane::setHost(std::make_unique<korvane::QtDesktopHost>());
+    QTimer questions;
+    QPointer<QMessageBox> reported;
+    QObject::connect(&questions, &QTimer::timeout, [&reported] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || box == reported) return;
+        reported = box;
+        // Once it holds the focus (a window counts as active already while a window it stands
+        // over holds it), so that the keys typed next go to it.
+        const QPointer<QMessageBox> shown = box;
+        if (!QTest::qWaitFor([shown] { return shown && QGuiApplication::focusWindow() == shown->windowHandle(); }) ||
+            !shown)
+            return;
+        say(("question: " + shown->text().replace(QLatin1Char('\n'), QLatin1Char(' '))).toUtf8().constData());
+    });
+    questions.start(20);
+    korvane::MenuBar1::instance()->item(QStringLiteral("FileSave"))->trigger();
+    korvane::setHost(std::move(recording));
+    say("save: done");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -123,6 +154,8 @@ int main(int argc, char** argv) {
             if (command == "press") pressViewComms(window);
             if (command == "trim") openTrimChooser(window, desktop);
             if (command == "screens") reportScreens();
+            // Outside this handler: the dialogs wait for the user in event loops of their own.
+            if (command == "save") QTimer::singleShot(0, window, saveWithDesktopDialogs);
         }
     });
     QTimer::singleShot(0, window, [window, desktop, image] {
