@@ -3,6 +3,8 @@
 # and for ALSA's virtual MIDI ports, and the init that runs one job.
 # Usage: mkinitrd.sh KROOT KVER OUT.cpio.gz   (KROOT: the unpacked kernel package)
 set -euo pipefail
+# depmod and modprobe live in /usr/sbin, which an ordinary user's PATH lacks.
+export PATH="$PATH:/usr/sbin:/sbin"
 kroot=${1:?KROOT} kver=${2:?KVER} out=${3:?OUT}
 w=$(mktemp -d)
 trap 'rm -rf "$w"' EXIT
