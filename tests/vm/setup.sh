@@ -30,6 +30,7 @@ kernel_package() {
 }
 dl="" work=""
 trap 'rm -rf "$dl" "$work"' EXIT
+trap 'exit 1' HUP INT TERM  # bash leaves out the EXIT trap when a signal ends it
 # kernel.version is written last: without it, whatever stands beside it is made again.
 if [ -f "$dir/kernel.version" ] && [ -f "$dir/vmlinux" ] && [ -d "$dir/kroot" ]; then
   kver=$(cat "$dir/kernel.version")
