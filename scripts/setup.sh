@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, only those that are missing.
 set -euo pipefail
+. "$(dirname "$0")/packages.sh"
+run_as_yourself
 # xvfb, libx11-dev and openbox: close requests and minimising are tested on a real X server
 # under a real window manager; x11-xserver-utils gives xrandr, which makes two monitors of one.
 # libxtst-dev and qt6-gtk-platformtheme: File > Save is typed into with real keys, in Qt's own
@@ -9,14 +11,4 @@ set -euo pipefail
 packages=(build-essential cmake ninja-build qt6-base-dev libgl-dev libportmidi-dev
           libgtest-dev libgmock-dev libbenchmark-dev
           xvfb libx11-dev openbox x11-xserver-utils libxtst-dev qt6-gtk-platformtheme fonts-wine)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  echo "Installing: ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+install_missing "${packages[@]}"

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/capability.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <string>
 
 #include "app/config.h"
 #include "support/apphome.h"
@@ -295,15 +298,15 @@ TEST_F(ConfigTest, ANamedPipeInPlaceOfTheFileIsAFileThatCannotBeOpened) {
 }
 
 // The user's own file kept in a folder they may not write to: no copy can be made beside the
-// file, so the save writes it in place. Tests run as root, who may write anywhere: the saves run
-// in a child process that has become the unprivileged user "nobody".
+// file, so the save writes it in place. Root may write anywhere: run as root, the saves run in a
+// child process that has become the unprivileged user "nobody".
 class InPlaceSave : public ConfigTest {
 protected:
-    enum Exit { Done = 0, NoDrop = 77, NoCase = 78, NoMount = 79 };
+    enum Exit { Done = 0, NoDrop = 77, NoCase = 78, NoMount = 79, NoNamespace = 80 };
 
-    // Runs `prepare` as root and then `save` as "nobody" in a child process, with the folder
-    // read-only and the file writable by all; returns the child's exit code. What the child
-    // writes to `report` reaches `reported`.
+    // Runs `prepare` and then `save` (as "nobody" when run as root) in a child process, with the
+    // folder read-only and the file writable by all; returns the child's exit code. What the
+    // child writes to `report` reaches `reported`.
     int runInChild(const std::function<int()>& prepare, const std::function<void(int report)>& save) {
         const QString home = QDir::homePath();
         const auto homeMode = QFile(home).permissions();
@@ -337,6 +340,29 @@ protected:
         QFile(home).setPermissions(homeMode);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+    // In the child: a mount namespace of its own, seen by it alone and gone with it. Without root,
+    // a user namespace of its own grants it, with this user's ids mapped to themselves.
+    static int ownMountNamespace() {
+        if (geteuid() == 0) return unshare(CLONE_NEWNS) == 0 ? Done : NoMount;
+        const auto writeProc = [](const char* path, const std::string& text) {
+            const int fd = ::open(path, O_WRONLY);
+            const bool ok = fd >= 0 && write(fd, text.data(), text.size()) == ssize_t(text.size());
+            if (fd >= 0) ::close(fd);
+            return ok;
+        };
+        const std::string uid = std::to_string(geteuid()), gid = std::to_string(getegid());
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 || !writeProc("/proc/self/setgroups", "deny") ||
+            !writeProc("/proc/self/uid_map", uid + " " + uid + " 1") ||
+            !writeProc("/proc/self/gid_map", gid + " " + gid + " 1"))
+            return NoNamespace;
+        return Done;
+    }
+    // The capabilities a user namespace grants would let the save write to the read-only folder.
+    static bool dropCapabilities() {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3] = {};
+        return syscall(SYS_capset, &header, none) == 0;
+    }
     // The child's report: the file as it is now, behind its length.
     static void reportFile(int report) {
         const QByteArray bytes = readFile(configFilePath());
@@ -366,7 +392,10 @@ protected:
         switch (code) {
             case NoDrop: return "cannot become the user nobody (65534) to lose write access";
             case NoCase: return "as this user the file cannot be written or its folder can";
-            case NoMount: return "cannot mount a small tmpfs (needs root)";
+            case NoMount: return "cannot mount a small tmpfs in a mount namespace of its own";
+            case NoNamespace:
+                return "not root, and no user namespace may be made here (as `unshare -Urm` makes one) "
+                       "to mount a small tmpfs in";
             default: return std::nullopt;
         }
     }
@@ -395,9 +424,10 @@ TEST_F(InPlaceSave, OnAFullDiskASaveThatDoesNotFitLeavesThePreviousFile) {
     const QString shorter = "2:" + QString(3700, QLatin1Char('C')) + " - ALSA";
 
     const int code = runInChild([&] {
-        // A mount of its own, seen by this child alone and gone with it.
-        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=64k,mode=0755") != 0)
+        if (const int code = ownMountNamespace(); code != Done) return code;
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, "size=64k,mode=0755") != 0 ||
+            (geteuid() != 0 && !dropCapabilities()))
             return int(NoMount);
         load(before);
         // Fill what is left, to the last byte.

@@ -3,9 +3,12 @@
 # and for ALSA's virtual MIDI ports, and the init that runs one job.
 # Usage: mkinitrd.sh KROOT KVER OUT.cpio.gz   (KROOT: the unpacked kernel package)
 set -euo pipefail
+# depmod and modprobe live in /usr/sbin, which an ordinary user's PATH lacks.
+export PATH="$PATH:/usr/sbin:/sbin"
 kroot=${1:?KROOT} kver=${2:?KVER} out=${3:?OUT}
 w=$(mktemp -d)
-trap 'rm -rf "$w"' EXIT
+trap 'rm -rf "$w" "$out.tmp"' EXIT
+trap 'exit 1' HUP INT TERM  # bash leaves out the EXIT trap when a signal ends it
 mkdir -p "$w"/{bin,proc,sys,dev,newroot,lib/modules/$kver}
 cp /bin/busybox "$w/bin/busybox"   # busybox-static: no libraries needed in the initramfs
 ln -s busybox "$w/bin/sh"
