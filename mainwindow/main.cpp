@@ -171,10 +171,9 @@ void main::openControls() {
 }
 
 void main::Event_Open() {
-    // A new window goes to the main screen's top left. Not to the desktop's origin (0,0): that
-    // lies on whichever monitor is leftmost, which need not be the main one.
-    move(mainScreenArea().topLeft());
-    move(x() + width(), y());
+    // One width right of where a new window goes: the main screen's top left, not the desktop's
+    // origin (0,0), which lies on whichever monitor is leftmost and need not be the main one.
+    move(mainScreenArea().topLeft() + QPoint(width(), 0));
     fitOnScreen();
     midiio::instance()->show();
     show();
