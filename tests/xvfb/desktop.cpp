@@ -248,6 +248,22 @@ protected:
         return found;
     }
 
+    // The main window, once its frame stands at left, top (framed by the window manager when one
+    // runs: the frame is then wider than the window) and is still there a moment later.
+    void mainWindowStandsAt(int left, int top, bool managed, Window& main) {
+        main = findWindow("Dadozuru4", 20s);
+        ASSERT_NE(main, 0u) << "the main window did not show";
+        const auto placed = [&] {
+            const Rect frame = frameOf(main);
+            return (!managed || frame.width > 614) && frame.x == left && frame.y == top;
+        };
+        ASSERT_TRUE(eventually(placed)) << ::testing::PrintToString(frameOf(main));
+        // A window that moved on once the window manager had framed it would leave only now.
+        std::this_thread::sleep_for(500ms);
+        if (managed) waitForWindowManager();
+        EXPECT_TRUE(placed()) << ::testing::PrintToString(frameOf(main));
+    }
+
     Window search(Window parentWindow, const char* title) {
         Window root = 0, parent = 0, *children = nullptr;
         unsigned int count = 0;
@@ -507,21 +523,9 @@ TEST_P(XDesktopPlacement, TheMainWindowOpensOneWidthRightAsFarAsTheScreenAllowsT
     run(KORVANE_LAUNCHER);
     std::string seen;
     ASSERT_TRUE(waitForLine(program_.out, "started", 20s, seen)) << seen;
-    const Window main = findWindow("Dadozuru4", 20s);
-    ASSERT_NE(main, 0u) << "the main window did not show";
-
-    // Framed where a window manager frames it (the frame is wider than the window), and standing
-    // where it must.
-    const auto placed = [&] {
-        const Rect frame = frameOf(main);
-        return (!c.manager || frame.width > 614) && frame.x == c.left && frame.y == c.top;
-    };
-    ASSERT_TRUE(eventually(placed)) << ::testing::PrintToString(frameOf(main));
-    // A window that moved on once the window manager had framed it would leave only now.
-    std::this_thread::sleep_for(500ms);
-    if (c.manager) waitForWindowManager();
+    Window main = 0;
+    ASSERT_NO_FATAL_FAILURE(mainWindowStandsAt(c.left, c.top, c.manager, main));
     const Rect frame = frameOf(main);
-    EXPECT_TRUE(placed()) << ::testing::PrintToString(frame);
     const Rect area = freeArea();
     EXPECT_TRUE(within(frame, area))
         << ::testing::PrintToString(frame) << " outside " << ::testing::PrintToString(area);
@@ -595,18 +599,9 @@ TEST_P(XDesktopMonitors, TheMainWindowOpensWhollyOnThePrimaryAndThePortWindowOnT
     ASSERT_TRUE(waitForLine(program_.out, "started", 20s, seen)) << seen;
     ASSERT_EQ(tell("screens", "screens"), "screens: 2, primary " + ::testing::PrintToString(m.primary) + "\n");
 
-    const Window main = findWindow("Dadozuru4", 20s);
-    ASSERT_NE(main, 0u) << "the main window did not show";
-    const auto placed = [&] {
-        const Rect frame = frameOf(main);
-        return frame.width > 614 && frame.x == m.left && frame.y == m.top;
-    };
-    ASSERT_TRUE(eventually(placed)) << ::testing::PrintToString(frameOf(main));
-    // A window that moved on once the window manager had framed it would leave only now.
-    std::this_thread::sleep_for(500ms);
-    waitForWindowManager();
+    Window main = 0;
+    ASSERT_NO_FATAL_FAILURE(mainWindowStandsAt(m.left, m.top, true, main));
     const Rect frame = frameOf(main);
-    EXPECT_TRUE(placed()) << ::testing::PrintToString(frame);
     EXPECT_TRUE(within(frame, m.primary))
         << ::testing::PrintToString(frame) << " outside " << ::testing::PrintToString(m.primary);
 
