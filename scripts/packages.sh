@@ -1,17 +1,25 @@
-# Sourced by the set-up scripts: installs Debian packages with sudo (or as root), and waits while
-# another apt or dpkg holds a lock, as on a fresh machine running its daily upgrade.
+# Sourced by the scripts that set up, build and test: installs Debian packages with sudo (or as root),
+# and waits while another apt or dpkg holds a lock, as on a fresh machine running its daily upgrade.
 
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 packages_updated=0
 
-# Through sudo everything these scripts build would belong to root, and the user's next run could
-# not write there: they ask sudo for the packages alone.
-run_as_yourself() {
-  if [ "$(id -u)" -eq 0 ] && [ -n "${SUDO_USER:-}" ] && [ "$SUDO_USER" != root ]; then
-    echo "Run this as yourself ($SUDO_USER), not through sudo: it asks sudo for the packages it installs." >&2
-    exit 1
-  fi
+# The clone these scripts belong to.
+packages_clone=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd -P)
+
+# Root builds only in a clone that root owns: in anyone else's, what it built would belong to root
+# and the owner's next run could not write there. That holds however root was reached (sudo, su,
+# doas), so the clone's owner decides, not SUDO_USER. Stops before anything is written.
+run_as_clone_owner() {
+  [ "$(id -u)" -eq 0 ] || return 0
+  local uid who
+  uid=$(stat -c %u "$packages_clone")
+  [ "$uid" -ne 0 ] || return 0
+  who=$(getent passwd "$uid" | cut -d: -f1) || true
+  [ -n "$who" ] || who="uid $uid"
+  echo "$packages_clone belongs to $who: run this as $who, not as root (it asks sudo for the packages it installs)." >&2
+  exit 1
 }
 
 # apt-get as root. apt's DPkg::Lock::Timeout waits for dpkg's lock only; while the lock of the

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build and the tests need, only those that are missing.
 set -euo pipefail
 . "$(dirname "$0")/packages.sh"
-run_as_yourself
+run_as_clone_owner
 # xvfb, libx11-dev and openbox: close requests and minimising are tested on a real X server
 # under a real window manager; x11-xserver-utils gives xrandr, which makes two monitors of one.
 # libxtst-dev and qt6-gtk-platformtheme: File > Save is typed into with real keys, in Qt's own

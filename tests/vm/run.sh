@@ -5,6 +5,8 @@
 # Usage: run.sh [BUILD [GTEST-ARGS...]]   (BUILD: a configured and built build folder; default build/)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd -P)
+. "$here/../../scripts/packages.sh"
+run_as_clone_owner
 build=$(cd "${1:-$here/../../build}" && pwd -P)
 shift || true
 for program in tests/vm/korvane_vm_endtoend tests/vm/korvane_vmdevice; do

@@ -8,7 +8,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd -P)
 . "$here/../../scripts/packages.sh"
-run_as_yourself
+run_as_clone_owner
 # depmod and modprobe (here and in mkinitrd.sh) live in /usr/sbin, which an ordinary user's PATH lacks.
 export PATH="$PATH:/usr/sbin:/sbin"
 dir=${1:?usage: setup.sh DIR}
