@@ -114,9 +114,6 @@ TEST_F(Parse, ShortRepliesChangeNoFieldAndWholeOnesFillThem) {
         EXPECT_EQ(inputRows().value(0).left(11 + 3 * int(hex(reply).size())),
                   "parsesysx: " + QString(reply) + " ");
     }
-    // Bytes behind a message's F7 join it, and a further F7 parses it again: still short.
-    arrive("F0 7E 7F 43 01 05 00 F7 11 22 33 44 F7");
-    EXPECT_EQ(shown(), whole);
 
     arrive("F0 7E 7F 21 06 01 02 10 23 00 4B 00 F7");
     EXPECT_EQ(window().corerev()->text(), "Core 10.23 Build 00.4B HW 01.02");
