@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QUrl>
 
 namespace korvane {
@@ -38,6 +40,16 @@ QWidget* dialogParent() {
     return nullptr;
 }
 
+// A dialog of another process (the desktop portal's) can close before the program hears that it
+// has: the desktop hands the focus back to the window while Qt still holds it blocked, Qt forgets
+// the focus, and the window then takes no shortcut until it is clicked.
+void giveFocusBack(QWidget* parent) {
+    if (!parent || QApplication::activeWindow()) return;
+    QWidget* window = parent->window();
+    if (!window->isVisible() || window->isMinimized()) return;
+    window->activateWindow();
+}
+
 }  // namespace
 
 QString savedName(const QString& chosen, const QString& extension) {
@@ -47,9 +59,11 @@ QString savedName(const QString& chosen, const QString& extension) {
 }
 
 void QtDesktopHost::messageBox(const QString& text) {
-    QMessageBox box(dialogParent());
+    const QPointer<QWidget> parent = dialogParent();
+    QMessageBox box(parent);
     box.setText(text);
     box.exec();
+    giveFocusBack(parent);
 }
 
 void QtDesktopHost::beep() { QApplication::beep(); }
@@ -57,31 +71,37 @@ void QtDesktopHost::beep() { QApplication::beep(); }
 std::optional<QString> QtDesktopHost::fileDialog(const FileDialogRequest& r) {
     const bool save = r.kind == FileDialogRequest::Kind::Save;
     const QString filter = QStringLiteral("%1 (*.%2)").arg(r.typeName, r.extension);
-    QFileDialog dialog(dialogParent(), r.title, r.initialFolder, filter);
-    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    if (save) {
-        // A name typed without the extension gets it from the dialog; a native dialog (GTK's)
-        // adds it only once it has closed, so its own "replace?" question would be about a name
-        // that is not written. The program asks instead, about the file written.
-        dialog.setDefaultSuffix(r.extension);
-        dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    }
-    if (!r.suggestedName.isEmpty()) dialog.selectFile(r.suggestedName);
+    const QPointer<QWidget> parent = dialogParent();
+    QString folder = r.initialFolder;
+    QString name = r.suggestedName;
     for (;;) {
-        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-        const QString chosen = dialog.selectedFiles().value(0);
+        // A new dialog each time: the desktop portal's dialog opens in the folder it is given,
+        // not in the one the user went to last time.
+        QFileDialog dialog(parent, r.title, folder, filter);
+        dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        if (!name.isEmpty()) dialog.selectFile(name);
+        const bool accepted = dialog.exec() == QDialog::Accepted;
+        const QString chosen = accepted ? dialog.selectedFiles().value(0) : QString();
+        giveFocusBack(parent);
         if (chosen.isEmpty()) return std::nullopt;
-        const QString written = savedName(chosen, r.extension);
-        if (!save || !QFileInfo::exists(written)) return chosen;
-        // Qt's own dialog's question, word for word, over the window the dialog belongs to.
+        if (!save) return chosen;
+        // The dialog has asked about the name it returns (a portal's dialog always does, and
+        // cannot be told not to); the program asks only about a name it changes itself. A folder
+        // in the way is not asked about: it cannot be replaced, and the save says so.
+        const QFileInfo written(savedName(chosen, r.extension));
+        if (written.filePath() == chosen || !written.exists() || written.isDir()) return chosen;
+        // Named in full: the dialog that showed its folder is gone.
         const auto answer = QMessageBox::warning(
-            dialog.parentWidget(), r.title,
-            QFileDialog::tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(written).fileName()),
+            parent, r.title,
+            QFileDialog::tr("%1 already exists.\nDo you want to replace it?")
+                .arg(QDir::toNativeSeparators(written.absoluteFilePath())),
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+        giveFocusBack(parent);
         if (answer == QMessageBox::Yes) return chosen;
-        // No: back to the dialog, with the name chosen in it again.
-        dialog.selectFile(chosen);
+        // No: back to the dialog, in the folder chosen, with the name as the dialog gave it.
+        folder = QFileInfo(chosen).absolutePath();
+        name = QFileInfo(chosen).fileName();
     }
 }
 

@@ -1,7 +1,9 @@
 // The "Debug" tab's request, built and not sent, and File > Save / Load of settings files.
+#include <QDir>
 #include <QFile>
 #include <QTextStream>
 
+#include "app/host.h"
 #include "app/tqsr.h"
 #include "mainwindow/main.h"
 
@@ -59,7 +61,12 @@ void main::Filesave() {
     if (!path) return;
     // Settings files have no content yet: the chosen file is created (or emptied) and closed.
     QFile file(*path);
-    if (tqsr::openRegular(file, QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) file.close();
+    if (tqsr::openRegular(file, QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        file.close();
+        return;
+    }
+    // A folder in the way, or no permission: the user must not go on believing it was saved.
+    host().messageBox(QStringLiteral("The file could not be saved: ") + QDir::toNativeSeparators(*path));
 }
 
 void main::Fileload() {

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <unistd.h>
 
 #include "mainwindow/main.h"
 #include "support/setuptabs.h"
@@ -113,14 +114,35 @@ TEST_F(SettingsFiles, SaveLeavesTheChosenFileEmpty) {
     EXPECT_TRUE(desktop->messages.isEmpty());
 }
 
-TEST_F(SettingsFiles, SaveThatCannotCreateOrIsCancelledDoesNothing) {
-    desktop->answers.push_back(path("no such folder/s.tqt"));
+// A save that cannot write says so once, with the file's name, and leaves what stands there.
+TEST_F(SettingsFiles, ASaveThatCannotWriteSaysSoOnceAndWritesNothing) {
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder.tqt"));
+    writeFile("folder.tqt/inside", "kept");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("locked"));
+    QFile::setPermissions(path("locked"), QFile::ReadOwner | QFile::ExeOwner);
+    const QString cases[] = {"no such folder/s.tqt", "folder.tqt", "locked/s.tqt"};
+    for (const QString& name : cases) {
+        SCOPED_TRACE(name.toStdString());
+        // Root writes where the permissions say no one may.
+        if (name.startsWith("locked") && geteuid() == 0) continue;
+        desktop->messages.clear();
+        desktop->answers.push_back(path(name));
+        window().Filesave();
+        EXPECT_EQ(desktop->messages, QStringList{"The file could not be saved: " + QDir::toNativeSeparators(path(name))});
+    }
+    EXPECT_FALSE(QFile::exists(path("no such folder")));
+    EXPECT_TRUE(QFileInfo(path("folder.tqt")).isDir());
+    EXPECT_EQ(readFile("folder.tqt/inside"), "kept");
+    EXPECT_EQ(QDir(path("locked")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    QFile::setPermissions(path("locked"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    // Cancelled: nothing at all.
+    desktop->messages.clear();
     desktop->answers.push_back(std::nullopt);
     window().Filesave();
-    window().Filesave();
-    EXPECT_FALSE(QFile::exists(path("no such folder/s.tqt")));
-    EXPECT_TRUE(QDir(dir.path()).isEmpty());
     EXPECT_TRUE(desktop->messages.isEmpty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              QStringList({"folder.tqt", "locked"}));
 }
 
 TEST_F(SettingsFiles, LoadChangesNothing) {
@@ -142,7 +164,8 @@ TEST_F(SettingsFiles, LoadChangesNothing) {
 }
 
 // Opening a named pipe waits for the other end without limit: it is a file that cannot be opened.
-TEST_F(SettingsFiles, SaveAndLoadOfANamedPipeDoNothing) {
+// Save says so; Load, which applies nothing, stays silent.
+TEST_F(SettingsFiles, SaveAndLoadOfANamedPipeWaitForNothing) {
     ASSERT_TRUE(makeFifo(path("pipe.tqt")));
     desktop->answers.push_back(path("pipe.tqt"));
     desktop->answers.push_back(path("pipe.tqt"));
@@ -154,7 +177,8 @@ TEST_F(SettingsFiles, SaveAndLoadOfANamedPipeDoNothing) {
     EXPECT_TRUE(desktop->answers.empty());
     const QFileInfo pipe(path("pipe.tqt"));
     EXPECT_TRUE(pipe.exists() && !pipe.isFile() && !pipe.isDir());
-    EXPECT_TRUE(desktop->messages.isEmpty());
+    EXPECT_EQ(desktop->messages,
+              QStringList{"The file could not be saved: " + QDir::toNativeSeparators(path("pipe.tqt"))});
     EXPECT_THAT(receivedHex(), ElementsAre());
 }
 

@@ -1,7 +1,8 @@
 // The desktop's own dialogs, as the program shows them with the Qt host (Qt's widget dialogs
 // here): they open over the program's window the user works in, the file dialogs start in the
-// documents folder with only the suggested name, and the settings file's "replace?" question
-// covers the name actually written.
+// documents folder with only the suggested name, and a save over an existing file is asked about
+// once, about the file actually written: by the dialog, or by the program where it adds the
+// extension itself.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -32,7 +33,8 @@ namespace {
 // What a dialog showed when it came up.
 struct Shown {
     QString kind;  // "file" or "message"
-    QWidget* parent = nullptr;
+    QWidget* parent = nullptr;   // may be gone by the time it is looked at
+    bool overFileDialog = false;  // the parent is a file dialog
     bool modal = false;
     QString folder;  // file dialogs: the folder shown
     QString name;    // file dialogs: the name field; message boxes: the text
@@ -112,6 +114,7 @@ private:
     static Shown describe(QWidget* w) {
         Shown s;
         s.parent = w->parentWidget();
+        s.overFileDialog = qobject_cast<QFileDialog*>(s.parent) != nullptr;
         s.modal = w->isModal();
         if (auto* dialog = qobject_cast<QFileDialog*>(w)) {
             s.kind = QStringLiteral("file");
@@ -129,58 +132,84 @@ private:
     std::deque<Answer> steps_;
 };
 
-TEST_F(DesktopDialogs, SaveAsksAboutTheNameWrittenAndNoLeavesTheFileAsItWas) {
+TEST_F(DesktopDialogs, SaveAsksOnceAboutTheFileWrittenAndNoLeavesItAsItWas) {
     Watchdog watchdog(60, "a dialog was never answered");
     QTemporaryDir dir;
-    const QString kept = dir.filePath("PLK1.tqt");
-    const QString other = dir.filePath("PLK1.v2.tqt");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("sub"));
+    const QString kept = dir.filePath("sub/PLK1.tqt");
+    const QString other = dir.filePath("sub/PLK1.v2.tqt");
     writeFile(kept, "settings one\n");
     writeFile(other, "settings two\n");
+    writeFile(dir.filePath("PLK1.tqt"), "elsewhere\n");
     activate(&window());
+    const auto question = [](const QString& file) {
+        return QDir::toNativeSeparators(file) + " already exists.\nDo you want to replace it?";
+    };
 
-    // The name typed without its extension: the question, asked once over the main window, is
-    // about PLK1.tqt. No goes back to the dialog with that name in it; it is then cancelled.
-    then(type(dir.filePath("PLK1")));
+    // A name typed without its extension, in another folder than the one the dialog started in:
+    // the dialog has nothing to ask, the program asks once, over the main window, naming the file
+    // in full. No goes back to the dialog in that folder with the name as typed; then cancelled.
+    then(type(dir.filePath("sub/PLK1")));
+    then(press(QMessageBox::No));
+    then(cancel());
+    menu("FileSave");
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[1].kind, "message");
+    EXPECT_EQ(shown[1].name, question(kept));
+    EXPECT_EQ(shown[1].parent, &window());
+    EXPECT_TRUE(shown[1].modal);
+    EXPECT_EQ(shown[2].kind, "file");
+    EXPECT_EQ(shown[2].folder, dir.filePath("sub"));
+    EXPECT_EQ(shown[2].name, "PLK1");
+    EXPECT_EQ(readFile(kept), "settings one\n");
+
+    // A name with another suffix gets ".tqt" after the dialog: asked about all the same.
+    shown.clear();
+    then(type(dir.filePath("sub/PLK1.v2")));
+    then(press(QMessageBox::No));
+    then(cancel());
+    menu("FileSave");
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[1].name, question(other));
+    EXPECT_EQ(shown[2].name, "PLK1.v2");
+
+    // The name with its extension: the dialog asks, over itself, and the program does not.
+    shown.clear();
+    then(type(dir.filePath("sub/PLK1.tqt")));
     then(press(QMessageBox::No));
     then(cancel());
     menu("FileSave");
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[1].kind, "message");
     EXPECT_EQ(shown[1].name, "PLK1.tqt already exists.\nDo you want to replace it?");
-    EXPECT_EQ(shown[1].parent, &window());
-    EXPECT_TRUE(shown[1].modal);
+    EXPECT_TRUE(shown[1].overFileDialog) << "not the dialog's own question";
     EXPECT_EQ(shown[2].kind, "file");
-    EXPECT_EQ(shown[2].name, "PLK1.tqt");
     EXPECT_EQ(readFile(kept), "settings one\n");
-
-    // A name with another suffix gets ".tqt" after the dialog: asked about all the same.
-    shown.clear();
-    then(type(dir.filePath("PLK1.v2")));
-    then(press(QMessageBox::No));
-    then(cancel());
-    menu("FileSave");
-    ASSERT_EQ(shown.size(), 3u);
-    EXPECT_TRUE(shown[1].name.startsWith("PLK1.v2.tqt already exists")) << shown[1].name.toStdString();
-    EXPECT_EQ(shown[2].name, "PLK1.v2");
     EXPECT_EQ(readFile(other), "settings two\n");
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"PLK1.tqt", "PLK1.v2.tqt"}));
+    EXPECT_EQ(QDir(dir.filePath("sub")).entryList(QDir::Files), QStringList({"PLK1.tqt", "PLK1.v2.tqt"}));
 
-    // Yes replaces the file; a new name is created without a question; Cancel writes nothing.
+    // Yes, to the dialog's question or the program's, replaces only that file; a new name is
+    // created without a question; Cancel writes nothing.
     shown.clear();
-    then(type(dir.filePath("PLK1")));
+    then(type(dir.filePath("sub/PLK1")));
     then(press(QMessageBox::Yes));
     menu("FileSave");
-    then(type(dir.filePath("Fresh")));
+    then(type(dir.filePath("sub/PLK1.v2.tqt")));
+    then(press(QMessageBox::Yes));
+    menu("FileSave");
+    then(type(dir.filePath("sub/Fresh")));
     menu("FileSave");
     then(cancel());
     menu("FileSave");
-    ASSERT_EQ(shown.size(), 4u);
-    EXPECT_EQ(shown[1].kind, "message");
-    EXPECT_EQ(shown[2].kind, "file");
+    ASSERT_EQ(shown.size(), 6u);
+    EXPECT_EQ(shown[1].parent, &window());
+    EXPECT_TRUE(shown[3].overFileDialog);
+    EXPECT_EQ(shown[4].kind, "file");
     EXPECT_EQ(readFile(kept), "");
-    EXPECT_EQ(readFile(dir.filePath("Fresh.tqt")), "");
-    EXPECT_EQ(readFile(other), "settings two\n");
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"Fresh.tqt", "PLK1.tqt", "PLK1.v2.tqt"}));
+    EXPECT_EQ(readFile(other), "");
+    EXPECT_EQ(readFile(dir.filePath("sub/Fresh.tqt")), "");
+    EXPECT_EQ(readFile(dir.filePath("PLK1.tqt")), "elsewhere\n");
+    EXPECT_EQ(QDir(dir.filePath("sub")).entryList(QDir::Files), QStringList({"Fresh.tqt", "PLK1.tqt", "PLK1.v2.tqt"}));
 }
 
 TEST_F(DesktopDialogs, DialogsOpenOverTheWindowInUseAndStartInTheDocumentsFolder) {
