@@ -7,9 +7,11 @@
 // minimised, and both come back when the main window is activated. Placement, on screens of
 // several sizes, with openbox and without a window manager: the main window opens one
 // window-width right of where a new window goes, as far as the screen's free area allows, frame
-// included, and stays where the user then moves it. File > Save with the desktop's own file
-// dialog, Qt's or GTK's, typed into with real keys: a name typed over an existing file is asked
-// about once, as the file written, and No leaves that file whole.
+// included, and stays where the user then moves it. The file dialogs a desktop gives (Qt's own,
+// GTK's, and the desktop portal's with its GTK and its KDE backend), typed into with real keys:
+// a save over an existing file is asked about once, about the file written, No leaves that file
+// whole and goes back to the folder chosen, the main window takes keys again once a dialog has
+// closed, and Load and the firmware chooser open the file typed.
 #include <gtest/gtest.h>
 // After GoogleTest: Xlib defines macros (None, Bool, Status) that its headers would trip over.
 #include <X11/Xatom.h>
@@ -24,6 +26,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -50,13 +53,14 @@ struct Child {
 };
 
 Child spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, int keepFd = -1,
-            bool captureOut = false) {
+            bool captureOut = false, bool ownGroup = false) {
     int pipeFds[2] = {-1, -1};
     int inFds[2] = {-1, -1};
     if (captureOut && (pipe(pipeFds) != 0 || pipe(inFds) != 0)) return {};
     const pid_t pid = fork();
     if (pid == 0) {
         prctl(PR_SET_PDEATHSIG, SIGKILL);  // no X server or program left behind by a killed test
+        if (ownGroup) setpgid(0, 0);      // its own children can be stopped with it
         if (captureOut) {
             dup2(pipeFds[1], STDOUT_FILENO);
             dup2(inFds[0], STDIN_FILENO);
@@ -615,45 +619,114 @@ TEST_P(XDesktopMonitors, TheMainWindowOpensWhollyOnThePrimaryAndThePortWindowOnT
 INSTANTIATE_TEST_SUITE_P(Monitors, XDesktopMonitors, ::testing::ValuesIn(twoMonitors),
                          [](const ::testing::TestParamInfo<TwoMonitors>& info) { return info.param.name; });
 
-struct SaveDialog {
+// The file dialogs a desktop gives the program: Qt's own, GTK's (a GNOME desktop's platform
+// theme), and the desktop portal's, shown by another process (xdg-desktop-portal with its GTK or
+// its KDE backend, as a Flatpak-style or KDE desktop gives them).
+struct FileDialogs {
     const char* name;
-    const char* theme;  // QT_QPA_PLATFORMTHEME: "generic" gives Qt's own dialogs, "gtk3" GTK's
-    bool gtk;           // the dialog is GTK's
+    const char* theme;   // QT_QPA_PLATFORMTHEME: "generic" gives Qt's own dialogs
+    const char* portal;  // the desktop whose portal backend shows them, or nullptr for none
+    enum Owner { Qt, Gtk, AnotherProcess } owner;
+    bool addsExtension;     // the dialog adds ".tqt" itself, and asks about that name
+    const char* replaceKey; // with Alt: the dialog's own question's button that replaces the file
 };
 
-void PrintTo(const SaveDialog& d, std::ostream* os) { *os << d.name; }
+void PrintTo(const FileDialogs& d, std::ostream* os) { *os << d.name; }
 
-class XDesktopSave : public XDesktop, public ::testing::WithParamInterface<SaveDialog> {
+class XDesktopDialogs : public XDesktop, public ::testing::WithParamInterface<FileDialogs> {
 protected:
-    static constexpr const char* kTitle = "Select a PLK-1 file";  // the dialog's and its question's
+    static constexpr const char* kTitle = "Select a PLK-1 file";  // the settings dialogs' title
 
-    // The launcher with the desktop's dialogs of the theme, under openbox, its main window shown.
+    void TearDown() override {
+        // The portal's services are the bus's children, in its process group.
+        if (bus_.pid > 0) kill(-bus_.pid, SIGKILL);
+        stop(bus_);
+        XDesktop::TearDown();
+    }
+
+    // The launcher with the desktop's dialogs, under openbox, its main window shown.
     void start() {
         startWindowManager();
         const fs::path runtime = home_ / "runtime";
         fs::create_directories(runtime);
         fs::permissions(runtime, fs::perms::owner_all);
-        // GTK without a session bus: settings in memory, no accessibility bus looked for.
-        run(KORVANE_LAUNCHER, {},
-            {std::string("QT_QPA_PLATFORMTHEME=") + GetParam().theme, "XDG_RUNTIME_DIR=" + runtime.string(),
-             "GSETTINGS_BACKEND=memory", "NO_AT_BRIDGE=1"});
+        // GTK without accessibility bus or settings daemon: settings in memory.
+        std::vector<std::string> env{std::string("QT_QPA_PLATFORMTHEME=") + GetParam().theme,
+                                     "XDG_RUNTIME_DIR=" + runtime.string(), "GSETTINGS_BACKEND=memory",
+                                     "NO_AT_BRIDGE=1"};
+        if (GetParam().portal) {
+            ASSERT_NO_FATAL_FAILURE(startPortal(runtime, env));
+        }
+        run(KORVANE_LAUNCHER, {}, env);
         std::string seen;
         ASSERT_TRUE(waitForLine(program_.out, "started", 20s, seen)) << seen;
         main_ = findWindow("Dadozuru4", 20s);
         ASSERT_NE(main_, 0u) << "the main window did not show";
         ASSERT_TRUE(eventually([&] { return wmState(main_) == NormalState; }));
         waitForWindowManager();
+        ASSERT_EQ(tell("dialogs", "dialogs"), "dialogs: the desktop's\n");
+    }
+
+    // A session bus of its own that starts the portal and the backend of the parameter's desktop
+    // when they are first asked for, as a desktop session does, and nothing else (no document
+    // portal, which would mount a file system). Its address goes into `env`.
+    void startPortal(const fs::path& runtime, std::vector<std::string>& env) {
+        ASSERT_EQ(access("/usr/libexec/xdg-desktop-portal", X_OK), 0) << "the portal is missing: run scripts/setup.sh";
+        const fs::path services = home_ / "bus-services";
+        fs::create_directories(services);
+        for (const char* name : {"org.freedesktop.portal.Desktop", "org.freedesktop.impl.portal.PermissionStore",
+                                 "org.freedesktop.impl.portal.desktop.gtk", "org.freedesktop.impl.portal.desktop.kde"}) {
+            const fs::path service = fs::path("/usr/share/dbus-1/services") / (std::string(name) + ".service");
+            if (fs::exists(service)) fs::copy_file(service, services / service.filename());
+        }
+        const std::string address = "unix:path=" + (runtime / "bus").string();
+        std::ofstream(home_ / "bus.conf")
+            << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+               " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+               "<busconfig><type>session</type><listen>"
+            << address << "</listen><auth>EXTERNAL</auth><servicedir>" << services.string()
+            << "</servicedir><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+               "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
+        env.push_back("DBUS_SESSION_BUS_ADDRESS=" + address);
+        std::vector<std::string> busEnv = env;
+        busEnv.insert(busEnv.end(), {"DISPLAY=" + display_, "HOME=" + home_.string(),
+                                     "XDG_CONFIG_HOME=" + (home_ / ".config").string(),
+                                     std::string("XDG_CURRENT_DESKTOP=") + GetParam().portal});
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        bus_ = spawn({"/usr/bin/dbus-daemon", "--config-file=" + (home_ / "bus.conf").string(), "--nofork",
+                      "--nopidfile", "--print-address=" + std::to_string(ready[1])},
+                     busEnv, ready[1], false, true);
+        close(ready[1]);
+        std::string printed;
+        pollfd p{ready[0], POLLIN, 0};
+        char c;
+        while (poll(&p, 1, 10000) > 0 && read(ready[0], &c, 1) == 1 && c != '\n') printed += c;
+        close(ready[0]);
+        ASSERT_FALSE(printed.empty()) << "the session bus did not start";
     }
 
     // The launcher's next line of output, or what it said before it stopped.
     std::string nextLine() {
         std::string seen;
-        return waitForLine(program_.out, "", 20s, seen) ? seen : "no report: " + seen;
+        return waitForLine(program_.out, "", 30s, seen) ? seen : "no report: " + seen;
     }
 
-    // The shown window titled `title` that holds the keyboard focus, other than `other`, or 0
-    // after `limit`: keys typed now go to it.
-    Window focused(const char* title, Window other, std::chrono::milliseconds limit = 20s) {
+    // The top-level window (the window manager's frame, if any) that holds `w`.
+    Window topOf(Window w) {
+        for (;;) {
+            Window root = 0, parent = 0, *children = nullptr;
+            unsigned int count = 0;
+            if (!XQueryTree(dpy_, w, &root, &parent, &children, &count)) return 0;
+            if (children) XFree(children);
+            if (parent == root) return w;
+            w = parent;
+        }
+    }
+
+    // The window whose title starts with `title` that holds the keyboard focus, other than
+    // `other`, or 0 after `limit`: keys typed now go to it.
+    Window focused(const char* title, Window other, std::chrono::milliseconds limit = 30s) {
         Window found = 0;
         eventually(
             [&] {
@@ -663,7 +736,7 @@ protected:
                 for (found = 0; w > PointerRoot && !found;) {
                     char* name = nullptr;
                     if (XFetchName(dpy_, w, &name) && name) {
-                        if (std::string(name) == title && w != other && shown(w)) found = w;
+                        if (std::string(name).rfind(title, 0) == 0 && w != other && shown(w)) found = w;
                         XFree(name);
                     }
                     Window root = 0, parent = 0, *children = nullptr;
@@ -678,6 +751,21 @@ protected:
         return found;
     }
 
+    // The shown top-level window that holds the keyboard focus, other than those of `dialog` and
+    // of the main window (a question the dialog asks itself, whatever its title), or 0.
+    Window focusedOther(Window dialog) {
+        Window found = 0;
+        eventually([&] {
+            Window w = 0;
+            int revert = 0;
+            XGetInputFocus(dpy_, &w, &revert);
+            const Window top = w > PointerRoot ? topOf(w) : 0;
+            found = top && top != topOf(dialog) && top != topOf(main_) && shown(top) ? top : 0;
+            return found != 0;
+        }, 30s);
+        return found;
+    }
+
     // One key, pressed and released with the modifiers held, through the X server's input.
     void key(const char* name, std::initializer_list<const char*> modifiers = {}) {
         const auto code = [&](const char* keysym) { return XKeysymToKeycode(dpy_, XStringToKeysym(keysym)); };
@@ -688,79 +776,204 @@ protected:
         XFlush(dpy_);
     }
 
-    // What a user types into the file name field: everything in it replaced by `name` (lower-case
-    // letters only), then Return.
+    // Letters, digits, '.', '-' and '/', as typed: at a typist's pace, since GTK opens its location
+    // field on the first key and would give the keys that come before it to the file list.
+    void type(const std::string& text) {
+        for (const char c : text) {
+            std::this_thread::sleep_for(25ms);
+            if (c == '.') key("period");
+            else if (c == '/') key("slash");
+            else if (c == '-') key("minus");
+            else if (std::isupper(static_cast<unsigned char>(c)))
+                key(std::string(1, static_cast<char>(std::tolower(static_cast<unsigned char>(c)))).c_str(), {"Shift_L"});
+            else key(std::string(1, c).c_str());
+        }
+    }
+
+    // What a user types into a dialog's name or location field: everything in it replaced by
+    // `name`, then Return. With pauses where a user makes them: a dialog that has just taken the
+    // focus may not take keys yet (GTK's drops the first one), and GTK's location field looks the
+    // path up as it is typed, so that a Return that comes before it is done opens nothing.
     void typeName(const std::string& name) {
+        std::this_thread::sleep_for(300ms);
         key("a", {"Control_L"});
-        for (const char c : name) key(std::string(1, c).c_str());
+        type(name);
+        std::this_thread::sleep_for(500ms);
         key("Return");
     }
 
-    // The question now shown, over the main window; answered "No" with its key.
-    void answerNo(Window dialog, Window& question) {
-        question = focused(kTitle, dialog);
+    // File > Save, with the menu's shortcut or the launcher's command; the dialog once it has the
+    // focus.
+    Window openSave(bool shortcut) {
+        if (shortcut) key("s", {"Control_L"});
+        else if (write(program_.in, "save\n", 5) != 5) return 0;
+        return focused(kTitle, 0);
+    }
+
+    // The program's question, over the main window, answered: No or Yes.
+    void answerProgram(const std::string& file, bool replace, Window& question) {
+        ASSERT_EQ(nextLine(), "question: " + file + " already exists. Do you want to replace it?\n");
+        question = focused(kTitle, 0);
         ASSERT_NE(question, 0u) << "the question has no focus";
         Window over = 0;
         EXPECT_TRUE(XGetTransientForHint(dpy_, question, &over) && over == main_) << "not over the main window";
-        key("n", {"Alt_L"});
+        key(replace ? "y" : "n", {"Alt_L"});
     }
 
-    // Whether `w` belongs to GTK rather than to Qt: GTK talks to the X server over a connection of
-    // its own and names a client leader window of its own.
-    bool ofGtk(Window w) {
+    // The dialog's own question about the name it returns, answered: Escape, or its replace key.
+    void answerDialog(Window dialog, bool replace, Window& question) {
+        question = focusedOther(dialog);
+        ASSERT_NE(question, 0u) << "the dialog asked nothing";
+        if (replace) key(GetParam().replaceKey, {"Alt_L"});
+        else key("Escape");
+    }
+
+    // Whether `w` comes to hold the keyboard focus.
+    bool holdsFocus(Window w) {
+        return eventually([&] {
+            Window f = 0;
+            int revert = 0;
+            XGetInputFocus(dpy_, &f, &revert);
+            return f > PointerRoot && topOf(f) == topOf(w);
+        }, 30s);
+    }
+
+    // Whether `dialog` is shown by the parameter's owner: Qt and GTK in the program's own process
+    // (GTK over a connection to the X server of its own), the portal in another.
+    bool ofOwner(Window dialog) {
         const Atom leader = XInternAtom(dpy_, "WM_CLIENT_LEADER", False);
-        return property(w, leader, XA_WINDOW) != property(main_, leader, XA_WINDOW);
+        const Atom pid = XInternAtom(dpy_, "_NET_WM_PID", False);
+        const std::vector<long> owner = property(dialog, pid, XA_CARDINAL);
+        const bool ours = owner.size() == 1 && owner[0] == program_.pid;
+        const bool gtk = property(dialog, leader, XA_WINDOW) != property(main_, leader, XA_WINDOW);
+        switch (GetParam().owner) {
+            case FileDialogs::Qt: return ours && !gtk;
+            case FileDialogs::Gtk: return ours && gtk;
+            case FileDialogs::AnotherProcess: return !owner.empty() && !ours;
+        }
+        return false;
+    }
+
+    static std::string contents(const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
     Window main_ = 0;
+    Child bus_;
 };
 
-TEST_P(XDesktopSave, ANameTypedOverAnExistingFileIsAskedAboutOnceAsTheFileWrittenAndNoKeepsIt) {
+// One save over an existing file asks one question, about the file written: the dialog's own
+// about the name it returns, the program's (naming the file in full) where it adds the extension
+// itself. No goes back to the dialog in the folder chosen, with the name kept; only the file asked
+// about is ever replaced; and once a dialog has closed, the main window takes keys again.
+TEST_P(XDesktopDialogs, OneQuestionAboutTheFileWrittenAndTheWindowTakesKeysAfterwards) {
     int event = 0, error = 0, major = 0, minor = 0;
     ASSERT_TRUE(XTestQueryExtension(dpy_, &event, &error, &major, &minor)) << "the X server takes no typed keys";
-    const fs::path documents = home_ / "Documents";
+    const fs::path documents = home_ / "Documents", desktop = home_ / "Desktop";
     fs::create_directories(documents);
-    const std::string bytes = "settings of the PLK-1 #1\n";  // 25 bytes
-    std::ofstream(documents / "setup.tqt", std::ios::binary) << bytes;
-    const auto contents = [](const fs::path& file) {
-        std::ifstream in(file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
-    start();
-    const std::string asked = "question: setup.tqt already exists. Do you want to replace it?\n";
+    fs::create_directories(desktop);
+    const std::string first = "settings of the PLK-1 #1\n", second = "settings of the PLK-1 #2\n";  // 25 bytes
+    std::ofstream(documents / "setup.tqt", std::ios::binary) << first;
+    std::ofstream(desktop / "setup.tqt", std::ios::binary) << second;
+    ASSERT_NO_FATAL_FAILURE(start());
+    const FileDialogs& d = GetParam();
 
-    // "setup" over setup.tqt: asked about setup.tqt, once. No brings the dialog back with the name
-    // in it, so Return alone asks again; No again, then Escape: the file is as it was.
-    ASSERT_EQ(write(program_.in, "save\n", 5), 5);
-    Window dialog = focused(kTitle, 0);
+    // "setup.tqt": the dialog asks, the program does not. No (Escape) keeps the dialog.
+    Window dialog = openSave(false), question = 0;
     ASSERT_NE(dialog, 0u) << "the save dialog did not show";
-    ASSERT_EQ(ofGtk(dialog), GetParam().gtk) << "not the dialog of the theme";
+    ASSERT_TRUE(ofOwner(dialog)) << "not the dialog of " << d.name;
+    typeName("setup.tqt");
+    ASSERT_NO_FATAL_FAILURE(answerDialog(dialog, false, question));
+    ASSERT_TRUE(holdsFocus(dialog)) << "the dialog did not stay";
+    key("Escape");
+    EXPECT_EQ(nextLine(), "file dialog: cancelled\n");
+    EXPECT_EQ(nextLine(), "save: done\n");
+
+    // "setup": asked about setup.tqt once, by whoever adds the extension.
+    dialog = openSave(false);
+    ASSERT_NE(dialog, 0u) << "the save dialog did not show";
     typeName("setup");
-    ASSERT_EQ(nextLine(), asked);
-    Window question = 0;
-    answerNo(dialog, question);
+    if (d.addsExtension) {
+        ASSERT_NO_FATAL_FAILURE(answerDialog(dialog, false, question));
+    } else {
+        ASSERT_NO_FATAL_FAILURE(answerProgram((documents / "setup.tqt").string(), false, question));
+    }
     dialog = focused(kTitle, question);
     ASSERT_NE(dialog, 0u) << "the dialog did not come back";
-    key("Return");
-    ASSERT_EQ(nextLine(), asked);
-    answerNo(dialog, question);
-    ASSERT_NE(focused(kTitle, question), 0u) << "the dialog did not come back";
     key("Escape");
+    EXPECT_EQ(nextLine(), "file dialog: cancelled\n");
     EXPECT_EQ(nextLine(), "save: done\n");
-    EXPECT_EQ(contents(documents / "setup.tqt"), bytes);
+    EXPECT_EQ(contents(documents / "setup.tqt"), first);
 
-    // A new name is saved without a question.
-    ASSERT_EQ(write(program_.in, "save\n", 5), 5);
-    ASSERT_NE(focused(kTitle, question), 0u) << "the save dialog did not show";
-    typeName("fresh");
+    // Over setup.tqt of another folder: No, then Return alone asks about that same file again
+    // (the dialog is back in that folder, the name kept), and Yes replaces it, and only it.
+    dialog = openSave(false);
+    ASSERT_NE(dialog, 0u) << "the save dialog did not show";
+    typeName("../Desktop/setup");
+    for (const bool replace : {false, true}) {
+        SCOPED_TRACE(replace ? "replace" : "keep");
+        if (d.addsExtension) {
+            ASSERT_NO_FATAL_FAILURE(answerDialog(dialog, replace, question));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(answerProgram((desktop / "setup.tqt").string(), replace, question));
+        }
+        if (replace) break;
+        dialog = focused(kTitle, question);
+        ASSERT_NE(dialog, 0u) << "the dialog did not come back";
+        key("Return");
+    }
+    EXPECT_EQ(nextLine(), "file dialog: " + (desktop / (d.addsExtension ? "setup.tqt" : "setup")).string() + "\n");
     EXPECT_EQ(nextLine(), "save: done\n");
-    EXPECT_TRUE(fs::exists(documents / "fresh.tqt"));
-    EXPECT_EQ(contents(documents / "setup.tqt"), bytes);
+    EXPECT_EQ(contents(desktop / "setup.tqt"), "");
+    EXPECT_EQ(contents(documents / "setup.tqt"), first);
+
+    // Escape, then the menu's shortcut with no click in between, twice: the dialog each time.
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        dialog = openSave(true);
+        ASSERT_NE(dialog, 0u) << "Ctrl+S opened no dialog";
+        key("Escape");
+        EXPECT_EQ(nextLine(), "file dialog: cancelled\n");
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Dialogs, XDesktopSave,
-                         ::testing::Values(SaveDialog{"QtDialog", "generic", false},
-                                           SaveDialog{"GtkDialog", "gtk3", true}),
-                         [](const ::testing::TestParamInfo<SaveDialog>& info) { return info.param.name; });
+// Load and the firmware chooser open what is typed into the same dialogs.
+TEST_P(XDesktopDialogs, LoadAndTheFirmwareChooserOpenTheFileTyped) {
+    const fs::path documents = home_ / "Documents";
+    fs::create_directories(documents);
+    std::ofstream(documents / "setup.tqt", std::ios::binary) << "settings of the PLK-1 #1\n";
+    std::ofstream(documents / "image.bin", std::ios::binary) << std::string("\xD7\0V1.2\0\0002012\0", 12);
+    ASSERT_NO_FATAL_FAILURE(start());
+
+    struct Command {
+        const char* name;
+        const char* title;  // of its dialog
+        const char* file;   // typed there
+        const char* done;   // its report once over
+    };
+    const Command commands[] = {{"load", kTitle, "setup.tqt", "load: done"},
+                                {"firmware", "Select a Bin file", "image.bin", "firmware: V1.2 2012"}};
+    for (const Command& c : commands) {
+        SCOPED_TRACE(c.name);
+        const std::string line = std::string(c.name) + "\n";
+        ASSERT_EQ(write(program_.in, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+        const Window dialog = focused(c.title, 0);
+        ASSERT_NE(dialog, 0u) << "the dialog did not show";
+        EXPECT_TRUE(ofOwner(dialog)) << "not the dialog of " << GetParam().name;
+        // The whole path: the portal's open dialog cannot be told where to start.
+        typeName((documents / c.file).string());
+        EXPECT_EQ(nextLine(), "file dialog: " + (documents / c.file).string() + "\n");
+        EXPECT_EQ(nextLine(), std::string(c.done) + "\n");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogs, XDesktopDialogs,
+    ::testing::Values(FileDialogs{"QtDialog", "generic", nullptr, FileDialogs::Qt, false, "y"},
+                      FileDialogs{"GtkDialog", "gtk3", nullptr, FileDialogs::Gtk, false, "r"},
+                      FileDialogs{"PortalGtk", "xdgdesktopportal", "GNOME", FileDialogs::AnotherProcess, false, "r"},
+                      FileDialogs{"PortalKde", "xdgdesktopportal", "KDE", FileDialogs::AnotherProcess, true, "o"}),
+    [](const ::testing::TestParamInfo<FileDialogs>& info) { return info.param.name; });
 
 }  // namespace

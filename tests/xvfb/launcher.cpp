@@ -6,15 +6,19 @@
 // commands on its standard input, one a line: "press" presses "View Comms" and reports the port
 // window's state; "trim" clicks the "Wendel" tab and then the first Trim cell of its list, as a
 // user does, and reports the trim chooser's state and where the mouse pointer was; "screens"
-// reports how many screens Qt sees and the primary's geometry; "save" runs File > Save with the
-// desktop's own dialogs (the Qt host's), reports each question asked once it has the focus, and
-// reports "save: done" when the command is over.
+// reports how many screens Qt sees and the primary's geometry; "dialogs" puts the desktop's own
+// dialogs (the Qt host's) in place of the recording host for good, and from then on reports what
+// each file dialog gave, each message shown and each question the program asks; "save" and
+// "load" run File > Save and File > Load as the menu does, and report "save: done" or
+// "load: done" when the command is over; "firmware" presses Enable and File on the Update S/W
+// tab and reports the program details shown.
 #include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
@@ -102,27 +106,52 @@ void reportScreens() {
     say(report.constData());
 }
 
-// File > Save as the menu gives it, with the dialogs the desktop gives (the test types into them).
-void saveWithDesktopDialogs() {
-    auto recording = korvane::setHost(std::make_unique<korvane::QtDesktopHost>());
-    QTimer questions;
-    QPointer<QMessageBox> reported;
-    QObject::connect(&questions, &QTimer::timeout, [&reported] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || box == reported) return;
-        reported = box;
-        // Once it holds the focus (a window counts as active already while a window it stands
-        // over holds it), so that the keys typed next go to it.
-        const QPointer<QMessageBox> shown = box;
-        if (!QTest::qWaitFor([shown] { return shown && QGuiApplication::focusWindow() == shown->windowHandle(); }) ||
-            !shown)
-            return;
-        say(("question: " + shown->text().replace(QLatin1Char('\n'), QLatin1Char(' '))).toUtf8().constData());
-    });
-    questions.start(20);
-    korvane::MenuBar1::instance()->item(QStringLiteral("FileSave"))->trigger();
-    korvane::setHost(std::move(recording));
-    say("save: done");
+// The desktop's own dialogs (the Qt host's), reporting what each file dialog gave, every message
+// shown, and each question the program asks once it has the focus, so that the keys typed next go
+// to it.
+class ReportingHost : public korvane::QtDesktopHost {
+public:
+    ReportingHost() {
+        QObject::connect(&questions_, &QTimer::timeout, [this] {
+            // The program's own questions, over its main window; a dialog's own only the test sees.
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || box == reported_ || !qobject_cast<QMainWindow*>(box->parentWidget())) return;
+            reported_ = box;
+            // A window counts as active already while a window it stands over holds the focus.
+            const QPointer<QMessageBox> shown = box;
+            if (!QTest::qWaitFor([shown] { return shown && QGuiApplication::focusWindow() == shown->windowHandle(); }) ||
+                !shown)
+                return;
+            say(("question: " + shown->text().replace(QLatin1Char('\n'), QLatin1Char(' '))).toUtf8().constData());
+        });
+        questions_.start(20);
+    }
+    std::optional<QString> fileDialog(const korvane::FileDialogRequest& request) override {
+        const std::optional<QString> chosen = QtDesktopHost::fileDialog(request);
+        say(("file dialog: " + chosen.value_or(QStringLiteral("cancelled"))).toUtf8().constData());
+        return chosen;
+    }
+    void messageBox(const QString& text) override {
+        say(("message: " + QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '))).toUtf8().constData());
+        QtDesktopHost::messageBox(text);
+    }
+
+private:
+    QTimer questions_;
+    QPointer<QMessageBox> reported_;
+};
+
+// File > Save or Load as the menu gives it; reported when the command is over.
+void fileCommand(const char* item, const char* report) {
+    korvane::MenuBar1::instance()->item(QString::fromLatin1(item))->trigger();
+    say(report);
+}
+
+// The firmware image chosen as a user does, on the Update S/W tab.
+void chooseFirmware(korvane::main* window) {
+    window->kenabsw()->click();
+    window->kfile()->click();
+    say(("firmware: " + window->tdetails()->text()).toUtf8().constData());
 }
 
 }  // namespace
@@ -132,6 +161,7 @@ int main(int argc, char** argv) {
     auto recording = std::make_unique<korvane::test::RecordingHost>();
     korvane::test::RecordingHost* desktop = recording.get();
     korvane::setHost(std::move(recording));
+    std::unique_ptr<korvane::DesktopHost> replaced;  // the recording host once "dialogs" has replaced it
     const QString image = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
 
     app.startUp();
@@ -141,7 +171,7 @@ int main(int argc, char** argv) {
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     input.setEnabled(image.isEmpty());
     std::string pending;  // what has been read of a command not yet ended
-    QObject::connect(&input, &QSocketNotifier::activated, window, [window, desktop, &input, &pending] {
+    QObject::connect(&input, &QSocketNotifier::activated, window, [window, desktop, &input, &pending, &replaced] {
         char buffer[64];
         const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
         if (n <= 0) {
@@ -154,8 +184,14 @@ int main(int argc, char** argv) {
             if (command == "press") pressViewComms(window);
             if (command == "trim") openTrimChooser(window, desktop);
             if (command == "screens") reportScreens();
+            if (command == "dialogs") {
+                if (!replaced) replaced = korvane::setHost(std::make_unique<ReportingHost>());
+                say("dialogs: the desktop's");
+            }
             // Outside this handler: the dialogs wait for the user in event loops of their own.
-            if (command == "save") QTimer::singleShot(0, window, saveWithDesktopDialogs);
+            if (command == "save") QTimer::singleShot(0, window, [] { fileCommand("FileSave", "save: done"); });
+            if (command == "load") QTimer::singleShot(0, window, [] { fileCommand("FileLoad", "load: done"); });
+            if (command == "firmware") QTimer::singleShot(0, window, [window] { chooseFirmware(window); });
         }
     });
     QTimer::singleShot(0, window, [window, desktop, image] {
