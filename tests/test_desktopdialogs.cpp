@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -210,6 +211,18 @@ TEST_F(DesktopDialogs, SaveAsksOnceAboutTheFileWrittenAndNoLeavesItAsItWas) {
     EXPECT_EQ(readFile(dir.filePath("sub/Fresh.tqt")), "");
     EXPECT_EQ(readFile(dir.filePath("PLK1.tqt")), "elsewhere\n");
     EXPECT_EQ(QDir(dir.filePath("sub")).entryList(QDir::Files), QStringList({"Fresh.tqt", "PLK1.tqt", "PLK1.v2.tqt"}));
+
+    // A folder in the way of the name written cannot be replaced: not asked about, and the save
+    // says it could not be made, over the main window.
+    ASSERT_TRUE(QDir(dir.path()).mkpath("sub/Folder.tqt"));
+    shown.clear();
+    then(type(dir.filePath("sub/Folder")));
+    then(press(QMessageBox::Ok));
+    menu("FileSave");
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].name, "The file could not be saved: " + QDir::toNativeSeparators(dir.filePath("sub/Folder.tqt")));
+    EXPECT_EQ(shown[1].parent, &window());
+    EXPECT_TRUE(QFileInfo(dir.filePath("sub/Folder.tqt")).isDir());
 }
 
 TEST_F(DesktopDialogs, DialogsOpenOverTheWindowInUseAndStartInTheDocumentsFolder) {
