@@ -80,6 +80,24 @@ Child spawn(const std::vector<std::string>& argv, const std::vector<std::string>
     return {pid, pipeFds[0], inFds[1]};
 }
 
+// Starts a server that writes a line to the file descriptor that "{fd}" in its arguments stands
+// for once it takes clients; that line, or nothing when none came within 10 s.
+std::string startServer(Child& server, std::vector<std::string> argv, const std::vector<std::string>& env,
+                        bool ownGroup = false) {
+    int ready[2];
+    if (pipe(ready) != 0) return {};
+    for (std::string& a : argv)
+        if (const std::size_t at = a.find("{fd}"); at != std::string::npos) a.replace(at, 4, std::to_string(ready[1]));
+    server = spawn(argv, env, ready[1], false, ownGroup);
+    close(ready[1]);
+    std::string line;
+    pollfd p{ready[0], POLLIN, 0};
+    char c;
+    while (poll(&p, 1, 10000) > 0 && read(ready[0], &c, 1) == 1 && c != '\n') line += c;
+    close(ready[0]);
+    return line;
+}
+
 // The child's exit code, or nothing when it has not ended within `limit`.
 std::optional<int> waitExit(pid_t pid, std::chrono::milliseconds limit) {
     const auto end = Clock::now() + limit;
@@ -139,18 +157,9 @@ class XDesktop : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(access("/usr/bin/Xvfb", X_OK), 0) << "Xvfb is missing: run scripts/setup.sh";
-        // Xvfb picks a free display and writes its number to the pipe once it accepts clients.
-        int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
-        server_ = spawn({"/usr/bin/Xvfb", "-displayfd", std::to_string(ready[1]), "-screen", "0", screen_ + "x24",
-                         "-nolisten", "tcp"},
-                        {}, ready[1]);
-        close(ready[1]);
-        std::string number;
-        pollfd p{ready[0], POLLIN, 0};
-        char c;
-        while (poll(&p, 1, 10000) > 0 && read(ready[0], &c, 1) == 1 && c != '\n') number += c;
-        close(ready[0]);
+        // Xvfb picks a free display and writes its number once it accepts clients.
+        const std::string number = startServer(
+            server_, {"/usr/bin/Xvfb", "-displayfd", "{fd}", "-screen", "0", screen_ + "x24", "-nolisten", "tcp"}, {});
         ASSERT_FALSE(number.empty()) << "Xvfb did not start";
         display_ = ":" + number;
         dpy_ = XOpenDisplay(display_.c_str());
@@ -692,17 +701,10 @@ protected:
         busEnv.insert(busEnv.end(), {"DISPLAY=" + display_, "HOME=" + home_.string(),
                                      "XDG_CONFIG_HOME=" + (home_ / ".config").string(),
                                      std::string("XDG_CURRENT_DESKTOP=") + GetParam().portal});
-        int ready[2];
-        ASSERT_EQ(pipe(ready), 0);
-        bus_ = spawn({"/usr/bin/dbus-daemon", "--config-file=" + (home_ / "bus.conf").string(), "--nofork",
-                      "--nopidfile", "--print-address=" + std::to_string(ready[1])},
-                     busEnv, ready[1], false, true);
-        close(ready[1]);
-        std::string printed;
-        pollfd p{ready[0], POLLIN, 0};
-        char c;
-        while (poll(&p, 1, 10000) > 0 && read(ready[0], &c, 1) == 1 && c != '\n') printed += c;
-        close(ready[0]);
+        const std::string printed = startServer(bus_,
+                                                {"/usr/bin/dbus-daemon", "--config-file=" + (home_ / "bus.conf").string(),
+                                                 "--nofork", "--nopidfile", "--print-address={fd}"},
+                                                busEnv, true);
         ASSERT_FALSE(printed.empty()) << "the session bus did not start";
     }
 
