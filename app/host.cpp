@@ -9,7 +9,9 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 namespace korvane {
 namespace {
@@ -41,13 +43,25 @@ QWidget* dialogParent() {
 }
 
 // A dialog of another process (the desktop portal's) can close before the program hears that it
-// has: the desktop hands the focus back to the window while Qt still holds it blocked, Qt forgets
-// the focus, and the window then takes no shortcut until it is clicked.
+// has: the desktop hands the focus back to the window while Qt still holds the window blocked, Qt
+// drops the focus, and the window takes no shortcut until it is clicked. Qt lets a window go only
+// some 400 ms after it lost the focus, so the window is watched a little longer than that.
 void giveFocusBack(QWidget* parent) {
-    if (!parent || QApplication::activeWindow()) return;
-    QWidget* window = parent->window();
-    if (!window->isVisible() || window->isMinimized()) return;
-    window->activateWindow();
+    if (!parent) return;
+    const QPointer<QWidget> window = parent->window();
+    const auto reactivate = [window] {
+        if (window && window->isVisible() && !window->isMinimized() && !QApplication::activeModalWidget())
+            window->activateWindow();
+    };
+    if (!QApplication::activeWindow()) {
+        reactivate();
+        return;
+    }
+    auto* watch = new QObject(window);
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, watch, [reactivate](QWindow* now) {
+        if (!now) reactivate();
+    });
+    QTimer::singleShot(std::chrono::milliseconds(500), watch, &QObject::deleteLater);
 }
 
 }  // namespace

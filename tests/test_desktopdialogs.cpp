@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -93,12 +94,18 @@ protected:
 
 private:
     // Answers each modal dialog once it is up, outside the poll (an answer may open the next
-    // dialog modally); a dialog nobody expected is cancelled and fails the test.
+    // dialog modally); a dialog nobody expected is cancelled and fails the test. A dialog is taken
+    // as up once it is seen on two polls in a row: the file dialog whose own question has just
+    // been answered Yes is the modal one for a moment, until it closes.
     void answerDialogs() {
         poller_.setInterval(10);
         QObject::connect(&poller_, &QTimer::timeout, [this] {
             QWidget* modal = QApplication::activeModalWidget();
-            if (!modal || modal == answering_ || !modal->isVisible()) return;
+            if (!modal || modal == answering_ || !modal->isVisible() || modal != candidate_) {
+                candidate_ = modal;
+                return;
+            }
+            candidate_ = nullptr;
             answering_ = modal;
             shown.push_back(describe(modal));
             Answer answer = steps_.empty() ? cancel() : std::move(steps_.front());
@@ -129,6 +136,7 @@ private:
     }
 
     QTimer poller_;
+    QPointer<QWidget> candidate_;
     QWidget* answering_ = nullptr;
     std::deque<Answer> steps_;
 };

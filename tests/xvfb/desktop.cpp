@@ -30,6 +30,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <initializer_list>
 #include <fstream>
@@ -726,8 +728,8 @@ protected:
         }
     }
 
-    // The window whose title starts with `title` that holds the keyboard focus, other than
-    // `other`, or 0 after `limit`: keys typed now go to it.
+    // The window whose title starts with `title` that comes to hold the keyboard focus, other
+    // than `other`, or 0 after `limit`: keys typed then go to it.
     Window focused(const char* title, Window other, std::chrono::milliseconds limit = 30s) {
         Window found = 0;
         eventually(
@@ -735,7 +737,7 @@ protected:
                 Window w = 0;
                 int revert = 0;
                 XGetInputFocus(dpy_, &w, &revert);
-                for (found = 0; w > PointerRoot && !found;) {
+                while (w > PointerRoot && !found) {
                     char* name = nullptr;
                     if (XFetchName(dpy_, w, &name) && name) {
                         if (std::string(name).rfind(title, 0) == 0 && w != other && shown(w)) found = w;
@@ -753,8 +755,8 @@ protected:
         return found;
     }
 
-    // The shown top-level window that holds the keyboard focus, other than those of `dialog` and
-    // of the main window (a question the dialog asks itself, whatever its title), or 0.
+    // The shown top-level window that comes to hold the keyboard focus, other than those of
+    // `dialog` and of the main window (a question the dialog asks itself, whatever its title), or 0.
     Window focusedOther(Window dialog) {
         Window found = 0;
         eventually([&] {
@@ -762,7 +764,7 @@ protected:
             int revert = 0;
             XGetInputFocus(dpy_, &w, &revert);
             const Window top = w > PointerRoot ? topOf(w) : 0;
-            found = top && top != topOf(dialog) && top != topOf(main_) && shown(top) ? top : 0;
+            if (top && top != topOf(dialog) && top != topOf(main_) && shown(top)) found = top;
             return found != 0;
         }, 30s);
         return found;
@@ -807,9 +809,33 @@ protected:
     // File > Save, with the menu's shortcut or the launcher's command; the dialog once it has the
     // focus.
     Window openSave(bool shortcut) {
+        // Not the instant the last dialog has closed, as no user does: the window may get the
+        // focus back only a moment later.
+        std::this_thread::sleep_for(1s);
         if (shortcut) key("s", {"Control_L"});
-        else if (write(program_.in, "save\n", 5) != 5) return 0;
-        return focused(kTitle, 0);
+        else if (write(program_.in, "save\n", 5) != 5) ADD_FAILURE() << "not sent: " << std::strerror(errno);
+        const Window dialog = focused(kTitle, 0);
+        if (!dialog) {
+            Window x = 0;
+            int revert = 0;
+            XGetInputFocus(dpy_, &x, &revert);
+            ADD_FAILURE() << "the launcher said: " << said() << "; the X focus is "
+                          << (x > PointerRoot && topOf(x) == topOf(main_) ? "on the main window" : "elsewhere")
+                          << "; " << tell("focus", "focus");
+        }
+        return dialog;
+    }
+
+    // What the launcher has said and not been read, and whether it has ended.
+    std::string said() {
+        std::string seen;
+        waitForLine(program_.out, "\n", 1s, seen);  // no line starts with a line break: all of it
+        int status = 0;
+        if (waitpid(program_.pid, &status, WNOHANG) == program_.pid) {
+            seen += "(ended: " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)) + ")";
+            program_.pid = -1;
+        }
+        return seen;
     }
 
     // The program's question, over the main window, answered: No or Yes.

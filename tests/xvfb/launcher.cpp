@@ -6,7 +6,8 @@
 // commands on its standard input, one a line: "press" presses "View Comms" and reports the port
 // window's state; "trim" clicks the "Wendel" tab and then the first Trim cell of its list, as a
 // user does, and reports the trim chooser's state and where the mouse pointer was; "screens"
-// reports how many screens Qt sees and the primary's geometry; "dialogs" puts the desktop's own
+// reports how many screens Qt sees and the primary's geometry; "focus" which window Qt takes for
+// the active one and which for the one the keys go to; "dialogs" puts the desktop's own
 // dialogs (the Qt host's) in place of the recording host for good, and from then on reports what
 // each file dialog gave, each message shown and each question the program asks; "save" and
 // "load" run File > Save and File > Load as the menu does, and report "save: done" or
@@ -27,6 +28,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -147,6 +149,16 @@ void fileCommand(const char* item, const char* report) {
     say(report);
 }
 
+// Which window Qt takes for the active one, and which for the one with the keyboard focus.
+void reportFocus() {
+    const QWidget* active = QApplication::activeWindow();
+    const QWindow* focus = QGuiApplication::focusWindow();
+    say(("focus: active " + (active ? active->windowTitle() : QStringLiteral("none")) + ", keys to " +
+         (focus ? focus->title() : QStringLiteral("none")))
+            .toUtf8()
+            .constData());
+}
+
 // The firmware image chosen as a user does, on the Update S/W tab.
 void chooseFirmware(korvane::main* window) {
     window->kenabsw()->click();
@@ -184,6 +196,7 @@ int main(int argc, char** argv) {
             if (command == "press") pressViewComms(window);
             if (command == "trim") openTrimChooser(window, desktop);
             if (command == "screens") reportScreens();
+            if (command == "focus") reportFocus();
             if (command == "dialogs") {
                 if (!replaced) replaced = korvane::setHost(std::make_unique<ReportingHost>());
                 say("dialogs: the desktop's");
@@ -207,6 +220,7 @@ int main(int argc, char** argv) {
                                                                                 : "download did not start");
     });
     const int code = app.exec();
+    say("event loop ended");  // for a test that finds the program gone
     app.shutDown();
     return code;
 }
