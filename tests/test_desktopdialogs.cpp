@@ -90,6 +90,15 @@ protected:
     // File > Save or File > Load, as the menu or its shortcut gives it.
     static void menu(const char* item) { MenuBar1::instance()->item(QString::fromLatin1(item))->trigger(); }
 
+    // File > Save with `name` typed, the question that follows answered No, then cancelled.
+    void saveAnsweringNo(const QString& name) {
+        shown.clear();
+        then(type(name));
+        then(press(QMessageBox::No));
+        then(cancel());
+        menu("FileSave");
+    }
+
     std::vector<Shown> shown;
 
 private:
@@ -158,10 +167,7 @@ TEST_F(DesktopDialogs, SaveAsksOnceAboutTheFileWrittenAndNoLeavesItAsItWas) {
     // A name typed without its extension, in another folder than the one the dialog started in:
     // the dialog has nothing to ask, the program asks once, over the main window, naming the file
     // in full. No goes back to the dialog in that folder with the name as typed; then cancelled.
-    then(type(dir.filePath("sub/PLK1")));
-    then(press(QMessageBox::No));
-    then(cancel());
-    menu("FileSave");
+    saveAnsweringNo(dir.filePath("sub/PLK1"));
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[1].kind, "message");
     EXPECT_EQ(shown[1].name, question(kept));
@@ -173,21 +179,13 @@ TEST_F(DesktopDialogs, SaveAsksOnceAboutTheFileWrittenAndNoLeavesItAsItWas) {
     EXPECT_EQ(readFile(kept), "settings one\n");
 
     // A name with another suffix gets ".tqt" after the dialog: asked about all the same.
-    shown.clear();
-    then(type(dir.filePath("sub/PLK1.v2")));
-    then(press(QMessageBox::No));
-    then(cancel());
-    menu("FileSave");
+    saveAnsweringNo(dir.filePath("sub/PLK1.v2"));
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[1].name, question(other));
     EXPECT_EQ(shown[2].name, "PLK1.v2");
 
     // The name with its extension: the dialog asks, over itself, and the program does not.
-    shown.clear();
-    then(type(dir.filePath("sub/PLK1.tqt")));
-    then(press(QMessageBox::No));
-    then(cancel());
-    menu("FileSave");
+    saveAnsweringNo(dir.filePath("sub/PLK1.tqt"));
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[1].kind, "message");
     EXPECT_EQ(shown[1].name, "PLK1.tqt already exists.\nDo you want to replace it?");
