@@ -699,10 +699,15 @@ protected:
             << "</servicedir><policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
                "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
         env.push_back("DBUS_SESSION_BUS_ADDRESS=" + address);
-        std::vector<std::string> busEnv = env;
-        busEnv.insert(busEnv.end(), {"DISPLAY=" + display_, "HOME=" + home_.string(),
-                                     "XDG_CONFIG_HOME=" + (home_ / ".config").string(),
-                                     std::string("XDG_CURRENT_DESKTOP=") + GetParam().portal});
+        // What the services it starts inherit: they show their windows on this display (the
+        // tests run with QT_QPA_PLATFORM=offscreen, which would hide the KDE backend's), with
+        // no platform theme of the program's (which could send the KDE backend's own dialogs to
+        // the portal).
+        const std::vector<std::string> busEnv{
+            "DISPLAY=" + display_, "HOME=" + home_.string(), "XDG_CONFIG_HOME=" + (home_ / ".config").string(),
+            "XDG_RUNTIME_DIR=" + runtime.string(), std::string("XDG_CURRENT_DESKTOP=") + GetParam().portal,
+            "DBUS_SESSION_BUS_ADDRESS=" + address, "QT_QPA_PLATFORM=xcb", "QT_QPA_PLATFORMTHEME=",
+            "GSETTINGS_BACKEND=memory", "NO_AT_BRIDGE=1"};
         const std::string printed = startServer(bus_,
                                                 {"/usr/bin/dbus-daemon", "--config-file=" + (home_ / "bus.conf").string(),
                                                  "--nofork", "--nopidfile", "--print-address={fd}"},
