@@ -221,6 +221,7 @@ int main(int argc, char** argv) {
     });
     const int code = app.exec();
     say("event loop ended");  // for a test that finds the program gone
+    if (replaced) korvane::setHost(std::move(replaced));  // its timer goes while the application is there
     app.shutDown();
     return code;
 }
