@@ -799,13 +799,18 @@ protected:
         }
     }
 
-    // What a user types into a dialog's name or location field: everything in it replaced by
-    // `name`, then Return. With pauses where a user makes them: a dialog that has just taken the
-    // focus may not take keys yet (GTK's drops the first one), and GTK's location field looks the
-    // path up as it is typed, so that a Return that comes before it is done opens nothing.
-    void typeName(const std::string& name) {
+    // A key pressed in a window that has just taken the focus, a moment later, as a user does:
+    // until then it may not take keys yet (GTK's dialogs drop them).
+    void press(const char* name, std::initializer_list<const char*> modifiers = {}) {
         std::this_thread::sleep_for(300ms);
-        key("a", {"Control_L"});
+        key(name, modifiers);
+    }
+
+    // What a user types into a dialog's name or location field: everything in it replaced by
+    // `name`, then Return. With a pause before the Return, too: GTK's location field looks the
+    // path up as it is typed, and a Return that comes before it is done opens nothing.
+    void typeName(const std::string& name) {
+        press("a", {"Control_L"});
         type(name);
         std::this_thread::sleep_for(500ms);
         key("Return");
@@ -850,15 +855,15 @@ protected:
         ASSERT_NE(question, 0u) << "the question has no focus";
         Window over = 0;
         EXPECT_TRUE(XGetTransientForHint(dpy_, question, &over) && over == main_) << "not over the main window";
-        key(replace ? "y" : "n", {"Alt_L"});
+        press(replace ? "y" : "n", {"Alt_L"});
     }
 
     // The dialog's own question about the name it returns, answered: Escape, or its replace key.
     void answerDialog(Window dialog, bool replace, Window& question) {
         question = focusedOther(dialog);
         ASSERT_NE(question, 0u) << "the dialog asked nothing";
-        if (replace) key(GetParam().replaceKey, {"Alt_L"});
-        else key("Escape");
+        if (replace) press(GetParam().replaceKey, {"Alt_L"});
+        else press("Escape");
     }
 
     // Whether `w` comes to hold the keyboard focus.
@@ -919,7 +924,7 @@ TEST_P(XDesktopDialogs, OneQuestionAboutTheFileWrittenAndTheWindowTakesKeysAfter
     typeName("setup.tqt");
     ASSERT_NO_FATAL_FAILURE(answerDialog(dialog, false, question));
     ASSERT_TRUE(holdsFocus(dialog)) << "the dialog did not stay";
-    key("Escape");
+    press("Escape");
     EXPECT_EQ(nextLine(), "file dialog: cancelled\n");
     EXPECT_EQ(nextLine(), "save: done\n");
 
@@ -934,7 +939,7 @@ TEST_P(XDesktopDialogs, OneQuestionAboutTheFileWrittenAndTheWindowTakesKeysAfter
     }
     dialog = focused(kTitle, question);
     ASSERT_NE(dialog, 0u) << "the dialog did not come back";
-    key("Escape");
+    press("Escape");
     EXPECT_EQ(nextLine(), "file dialog: cancelled\n");
     EXPECT_EQ(nextLine(), "save: done\n");
     EXPECT_EQ(contents(documents / "setup.tqt"), first);
@@ -954,7 +959,7 @@ TEST_P(XDesktopDialogs, OneQuestionAboutTheFileWrittenAndTheWindowTakesKeysAfter
         if (replace) break;
         dialog = focused(kTitle, question);
         ASSERT_NE(dialog, 0u) << "the dialog did not come back";
-        key("Return");
+        press("Return");
     }
     EXPECT_EQ(nextLine(), "file dialog: " + (desktop / (d.addsExtension ? "setup.tqt" : "setup")).string() + "\n");
     EXPECT_EQ(nextLine(), "save: done\n");
@@ -966,7 +971,7 @@ TEST_P(XDesktopDialogs, OneQuestionAboutTheFileWrittenAndTheWindowTakesKeysAfter
         SCOPED_TRACE(i);
         dialog = openSave(true);
         ASSERT_NE(dialog, 0u) << "Ctrl+S opened no dialog";
-        key("Escape");
+        press("Escape");
         EXPECT_EQ(nextLine(), "file dialog: cancelled\n");
     }
 }
