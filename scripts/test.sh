@@ -2,8 +2,6 @@
 # Sets up what is missing, builds a normal and a sanitizer configuration and runs every test on both.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-. "$root/scripts/packages.sh"
-run_as_clone_owner
 "$root/scripts/setup.sh"
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)

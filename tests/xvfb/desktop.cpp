@@ -28,9 +28,9 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <initializer_list>
@@ -316,18 +316,23 @@ protected:
     // The outer rectangle of the frame window that the window manager put `client` in; the
     // window's own without a window manager.
     Rect frameOf(Window client) {
-        Window w = client;
+        const Window w = topOf(client);
+        XWindowAttributes a{};
+        if (!w || !XGetWindowAttributes(dpy_, w, &a)) return {};
+        return {a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width};
+    }
+
+    // The top-level window that holds `w`: the window manager's frame around it, or `w` itself
+    // without a window manager; 0 for a window that is gone.
+    Window topOf(Window w) {
         for (;;) {
             Window root = 0, parent = 0, *children = nullptr;
             unsigned int count = 0;
-            if (!XQueryTree(dpy_, w, &root, &parent, &children, &count)) return {};
+            if (!XQueryTree(dpy_, w, &root, &parent, &children, &count)) return 0;
             if (children) XFree(children);
-            if (parent == root) break;
+            if (parent == root) return w;
             w = parent;
         }
-        XWindowAttributes a{};
-        if (!XGetWindowAttributes(dpy_, w, &a)) return {};
-        return {a.x, a.y, a.width + 2 * a.border_width, a.height + 2 * a.border_width};
     }
 
     // What a taskbar sends when the user clicks a window's entry.
@@ -721,16 +726,12 @@ protected:
         return waitForLine(program_.out, "", 30s, seen) ? seen : "no report: " + seen;
     }
 
-    // The top-level window (the window manager's frame, if any) that holds `w`.
-    Window topOf(Window w) {
-        for (;;) {
-            Window root = 0, parent = 0, *children = nullptr;
-            unsigned int count = 0;
-            if (!XQueryTree(dpy_, w, &root, &parent, &children, &count)) return 0;
-            if (children) XFree(children);
-            if (parent == root) return w;
-            w = parent;
-        }
+    // The top-level window that holds the keyboard focus now, or 0.
+    Window focusTop() {
+        Window w = 0;
+        int revert = 0;
+        XGetInputFocus(dpy_, &w, &revert);
+        return w > PointerRoot ? topOf(w) : 0;
     }
 
     // The window whose title starts with `title` that comes to hold the keyboard focus, other
@@ -765,10 +766,7 @@ protected:
     Window focusedOther(Window dialog) {
         Window found = 0;
         eventually([&] {
-            Window w = 0;
-            int revert = 0;
-            XGetInputFocus(dpy_, &w, &revert);
-            const Window top = w > PointerRoot ? topOf(w) : 0;
+            const Window top = focusTop();
             if (top && top != topOf(dialog) && top != topOf(main_) && shown(top)) found = top;
             return found != 0;
         }, 30s);
@@ -825,14 +823,10 @@ protected:
         if (shortcut) key("s", {"Control_L"});
         else if (write(program_.in, "save\n", 5) != 5) ADD_FAILURE() << "not sent: " << std::strerror(errno);
         const Window dialog = focused(kTitle, 0);
-        if (!dialog) {
-            Window x = 0;
-            int revert = 0;
-            XGetInputFocus(dpy_, &x, &revert);
+        if (!dialog)
             ADD_FAILURE() << "the launcher said: " << said() << "; the X focus is "
-                          << (x > PointerRoot && topOf(x) == topOf(main_) ? "on the main window" : "elsewhere")
-                          << "; " << tell("focus", "focus");
-        }
+                          << (focusTop() && focusTop() == topOf(main_) ? "on the main window" : "elsewhere") << "; "
+                          << tell("focus", "focus");
         return dialog;
     }
 
@@ -868,12 +862,7 @@ protected:
 
     // Whether `w` comes to hold the keyboard focus.
     bool holdsFocus(Window w) {
-        return eventually([&] {
-            Window f = 0;
-            int revert = 0;
-            XGetInputFocus(dpy_, &f, &revert);
-            return f > PointerRoot && topOf(f) == topOf(w);
-        }, 30s);
+        return eventually([&] { return focusTop() && focusTop() == topOf(w); }, 30s);
     }
 
     // Whether `dialog` is shown by the parameter's owner: Qt and GTK in the program's own process
